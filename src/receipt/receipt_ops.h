@@ -1,4 +1,4 @@
-// Receipt runs: branch-number removal (Conv2) and anonymization (Conv).
+// Receipt runs: branch-number removal and anonymization.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,9 @@ struct BranchOptions {
   Text toText;    // Edit5
 };
 
+// Which receipt file a run expects: the 社保 box's, the 国保 box's, or either.
+enum class ReceiptKind { Any, Shaho, Kokuho };
+
 // Mode 0: cut at "-", "/", "*" (and a trailing "*0"), remove ASCII spaces.
 Text GetKnjBng(TextView pstKnjBng);
 // Mode 0 on the Shift_JIS bytes of the number: the same result as GetKnjBng
@@ -28,15 +31,19 @@ std::string GetKnjBngBytes(std::string_view pstKnjBng);
 Text GetKnjBng2(TextView pstKnjBng, std::int32_t KStart, std::int32_t KEnd);
 
 // One branch-removal run on one receipt file. On success the result names the
-// written file and carries gstMsg and gstFile1 (社保) or gstFile2 (国保).
+// written file and carries gstMsg and gstFile1 (社保) or gstFile2 (国保), and
+// counts the RE records read and the patient numbers changed.
 // `stopped` is set when the failure ends the whole click (index error).
-// The run refuses an output name that is its input, or that `click` (the
-// runs of the same click so far) has already written; it adds its output to
-// `click`.
-RunResult Conv2(const Env& env, TextView pstFile, const BranchOptions& options,
-                ClickOutputs* click = nullptr);
+// A file that is not a receipt file of the `expected` kind is refused with a
+// warning. The run refuses an output name that is its input, or that `click`
+// (the runs of the same click so far) has already written; it adds its output
+// to `click`.
+RunResult RemoveBranchNumbers(const Env& env, TextView pstFile, const BranchOptions& options,
+                              ClickOutputs* click = nullptr,
+                              ReceiptKind expected = ReceiptKind::Any);
 
 // One anonymization run on one receipt file; same contract.
-RunResult Conv(const Env& env, TextView pstFile, ClickOutputs* click = nullptr);
+RunResult AnonymizeReceipt(const Env& env, TextView pstFile, ClickOutputs* click = nullptr,
+                           ReceiptKind expected = ReceiptKind::Any);
 
 }  // namespace tavo::receipt
