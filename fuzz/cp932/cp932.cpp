@@ -62,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Cp932EncodeAppend(units, appendedBytes);
   Check(appendedBytes == "x" + encoded, "appending encodes otherwise");
   const Text decoded = Cp932Decode(encoded);
-  if (!HasDuplicate(decoded)) Check(Cp932Encode(decoded) == encoded, "encoder output is not stable");
+  if (!HasDuplicate(decoded))
+    Check(Cp932Encode(decoded) == encoded, "encoder output is not stable");
   return 0;
 }

@@ -92,11 +92,14 @@ void ReceiptRuns(const Env& env, const fs::path& input, const std::string& bytes
   for (const receipt::BranchOptions& mode : modes) {
     const RunResult r = receipt::RemoveBranchNumbers(env, in, mode);
     CheckRun(r, input, bytes);
-    if (mode.mode == 1 && r.wrote()) Check(from >= 1 && from < to, "mode 1 wrote for bad positions");
+    if (mode.mode == 1 && r.wrote())
+      Check(from >= 1 && from < to, "mode 1 wrote for bad positions");
   }
   using Run = RunResult (*)(const Env&, TextView, ClickOutputs*);
   const Run runs[] = {
-      [](const Env& e, TextView f, ClickOutputs* c) { return receipt::RemoveBranchNumbers(e, f, {}, c); },
+      [](const Env& e, TextView f, ClickOutputs* c) {
+        return receipt::RemoveBranchNumbers(e, f, {}, c);
+      },
       [](const Env& e, TextView f, ClickOutputs* c) { return receipt::AnonymizeReceipt(e, f, c); }};
   const fs::path copy = Root() / "in" / "copy.UKE";
   WriteFileAtomic(copy, bytes);
@@ -138,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteFileAtomic(def, "1,2\r\n");
   CheckRun(replace::RunMode1(env, PathText(def), in), input, bytes);
   CheckRun(replace::RunMode1(env, in, PathText(def)), input, bytes);
-  for (const RunResult& r : replace::RunMode2(env, PathText(def), in, in)) CheckRun(r, input, bytes);
+  for (const RunResult& r : replace::RunMode2(env, PathText(def), in, in))
+    CheckRun(r, input, bytes);
 
   postal::TTextFileFormat form;
   CheckRun(postal::RunFile(env, u"08", u"06", in, u"", form), input, bytes);

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text[(i - 1) / 2] = static_cast<char16_t>(data[i] | data[i + 1] << 8);
   const Text out = StrConv(text, conversion);
   if (out.size() > 1024) std::abort();
-  const bool refused = conversion == 0 || (conversion & (UpperCase | LowerCase)) == (UpperCase | LowerCase) ||
+  const bool refused = conversion == 0 ||
+                       (conversion & (UpperCase | LowerCase)) == (UpperCase | LowerCase) ||
                        (conversion & (Wide | Narrow)) == (Wide | Narrow) ||
                        (conversion & (Katakana | Hiragana)) == (Katakana | Hiragana);
   if ((refused || text.empty()) && !out.empty()) std::abort();

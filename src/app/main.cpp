@@ -1,11 +1,11 @@
 // The windowed program.
 #include <QApplication>
 
-#include "ui/app_context.h"
-#include "ui/qt_dialogs.h"
 #include "app/startup.h"
 #include "core/env.h"
 #include "core/files.h"
+#include "ui/app_context.h"
+#include "ui/qt_dialogs.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -71,8 +71,8 @@ void SingleInstanceGuard::PublishWindow(WId window) {
                                     sizeof(Published), PublishedName(name_).c_str());
     if (!published_) return;
   }
-  void* view = MapViewOfFile(static_cast<HANDLE>(published_), FILE_MAP_WRITE, 0, 0,
-                             sizeof(Published));
+  void* view =
+      MapViewOfFile(static_cast<HANDLE>(published_), FILE_MAP_WRITE, 0, 0, sizeof(Published));
   if (!view) return;
   const Published p{static_cast<std::uint64_t>(window), GetCurrentProcessId()};
   CopyMemory(view, &p, sizeof p);

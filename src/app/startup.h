@@ -4,8 +4,8 @@
 #include <QIcon>
 #include <QString>
 
-#include "ui/dialogs.h"
 #include "core/env.h"
+#include "ui/dialogs.h"
 
 class QApplication;
 class QCoreApplication;

@@ -66,16 +66,15 @@ std::vector<Command> AddReceiptCommands(CLI::App& app) {
              options.fromText = ArgText(b->from);
              options.toText = ArgText(b->to);
              const Env env = CliEnv(b->outDir);
-             return RunFiles(b->files,
-                             [&](const Text& file, ClickOutputs& click) {
-                                return receipt::RemoveBranchNumbers(env, file, options, &click);
-                              });
+             return RunFiles(b->files, [&](const Text& file, ClickOutputs& click) {
+               return receipt::RemoveBranchNumbers(env, file, options, &click);
+             });
            }},
           {anonymize, [a] {
              const Env env = CliEnv(a->outDir);
              return RunFiles(a->files, [&](const Text& file, ClickOutputs& click) {
-                return receipt::AnonymizeReceipt(env, file, &click);
-              });
+               return receipt::AnonymizeReceipt(env, file, &click);
+             });
            }}};
 }
 

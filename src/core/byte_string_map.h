@@ -94,7 +94,9 @@ class ByteStringMap {
       a = Load32(p);
       b |= std::uint64_t{Load32(p + n - 4)} << 32;
     } else if (n > 0) {
-      const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+      const auto byte = [&](std::size_t i) {
+        return std::uint64_t{static_cast<unsigned char>(p[i])};
+      };
       a = byte(0) << 16 | byte(n / 2) << 8 | byte(n - 1);
     }
     return Mix(a ^ 0xA0761D6478BD642Full, b ^ 0xE7037ED1A0B428DBull);

@@ -38,7 +38,8 @@ inline bool Cp932MayHoldTwin(std::string_view bytes) {
   }
   if (n >= 4) return any(load(p, 4) | load(p + n - 4, 4) << 32);
   std::uint64_t w = 0;
-  for (std::size_t i = 0; i < n; ++i) w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  for (std::size_t i = 0; i < n; ++i)
+    w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
   return any(w);
 }
 

@@ -16,9 +16,9 @@ struct Date {
 };
 
 struct Env {
-  std::filesystem::path programDir;  // the executable's folder: user.ini and every output
-  std::filesystem::path nivaDir;     // NIVA's data folder (C:\HDD_KX2 on Windows)
-  std::filesystem::path nivaFf1Dir;  // NIVA's FF1 folder (C:\HDD_KX2\FF1 on Windows)
+  std::filesystem::path programDir;    // the executable's folder: user.ini and every output
+  std::filesystem::path nivaDir;       // NIVA's data folder (C:\HDD_KX2 on Windows)
+  std::filesystem::path nivaFf1Dir;    // NIVA's FF1 folder (C:\HDD_KX2\FF1 on Windows)
   std::filesystem::path downloadsDir;  // the user's Downloads folder, Documents as fallback
   std::optional<Date> fixedToday;      // set by tests; otherwise the local date
 

@@ -8,9 +8,7 @@ Text IndexErrorText(long long index) {
   return T("リストのインデックスが範囲を超えています (") + IntToText(index) + u")";
 }
 
-Text IntConvErrorText(TextView value) {
-  return u"'" + Text(value) + T("' は整数ではありません");
-}
+Text IntConvErrorText(TextView value) { return u"'" + Text(value) + T("' は整数ではありません"); }
 
 OpError::OpError(Text text) : std::runtime_error(ToUtf8(text)), text_(std::move(text)) {}
 
@@ -21,8 +19,7 @@ namespace {
 
 [[noreturn]] void ThrowFileError(const std::filesystem::path& file, const char* what,
                                  FileAction action, const SystemError& error) {
-  throw OpError(T("ファイル ") + PathText(file) + T(what) + u"\n" +
-                    CauseText(error, file, action),
+  throw OpError(T("ファイル ") + PathText(file) + T(what) + u"\n" + CauseText(error, file, action),
                 error);
 }
 

@@ -12,14 +12,22 @@ namespace tavo {
 
 const char* FileOpName(FileOp op) {
   switch (op) {
-    case FileOp::kOpen: return "open";
-    case FileOp::kRead: return "read";
-    case FileOp::kWrite: return "write";
-    case FileOp::kFlush: return "flush";
-    case FileOp::kSync: return "sync";
-    case FileOp::kRename: return "rename";
-    case FileOp::kRemove: return "remove";
-    case FileOp::kMakeFolder: return "make folder";
+    case FileOp::kOpen:
+      return "open";
+    case FileOp::kRead:
+      return "read";
+    case FileOp::kWrite:
+      return "write";
+    case FileOp::kFlush:
+      return "flush";
+    case FileOp::kSync:
+      return "sync";
+    case FileOp::kRename:
+      return "rename";
+    case FileOp::kRemove:
+      return "remove";
+    case FileOp::kMakeFolder:
+      return "make folder";
   }
   return "?";
 }
@@ -30,10 +38,10 @@ namespace {
 std::mutex mutex;
 std::uint64_t target = 0;
 std::uint64_t seen = 0;
-bool ofOneKind = false;     // `target` counts operations of `kind` only
+bool ofOneKind = false;  // `target` counts operations of `kind` only
 FileOp kind = FileOp::kOpen;
 std::uint64_t seenOfKind = 0;
-std::uint64_t startedAt = 0;  // the operation of the first fault, once known
+std::uint64_t startedAt = 0;     // the operation of the first fault, once known
 std::vector<FileCause> planned;  // the causes of the faults from `target` on
 std::size_t injected = 0;        // how many of them have been injected
 FileOp firedOp = FileOp::kOpen;
@@ -44,33 +52,57 @@ FileCause lastCause = FileCause::kDevice;
 long CodeOf(FileCause cause) {
 #ifdef _WIN32
   switch (cause) {
-    case FileCause::kHeld: return ERROR_SHARING_VIOLATION;
-    case FileCause::kReadOnly: return ERROR_ACCESS_DENIED;
-    case FileCause::kAccessDenied: return ERROR_ACCESS_DENIED;
-    case FileCause::kDiskFull: return ERROR_DISK_FULL;
-    case FileCause::kFolderMissing: return ERROR_PATH_NOT_FOUND;
-    case FileCause::kPathTooLong: return ERROR_FILENAME_EXCED_RANGE;
-    case FileCause::kFileMissing: return ERROR_FILE_NOT_FOUND;
-    case FileCause::kIsFolder: return ERROR_ACCESS_DENIED;
-    case FileCause::kWriteProtected: return ERROR_WRITE_PROTECT;
-    case FileCause::kBadName: return ERROR_INVALID_NAME;
-    case FileCause::kDevice: return ERROR_IO_DEVICE;
-    case FileCause::kOther: return ERROR_INVALID_FUNCTION;
+    case FileCause::kHeld:
+      return ERROR_SHARING_VIOLATION;
+    case FileCause::kReadOnly:
+      return ERROR_ACCESS_DENIED;
+    case FileCause::kAccessDenied:
+      return ERROR_ACCESS_DENIED;
+    case FileCause::kDiskFull:
+      return ERROR_DISK_FULL;
+    case FileCause::kFolderMissing:
+      return ERROR_PATH_NOT_FOUND;
+    case FileCause::kPathTooLong:
+      return ERROR_FILENAME_EXCED_RANGE;
+    case FileCause::kFileMissing:
+      return ERROR_FILE_NOT_FOUND;
+    case FileCause::kIsFolder:
+      return ERROR_ACCESS_DENIED;
+    case FileCause::kWriteProtected:
+      return ERROR_WRITE_PROTECT;
+    case FileCause::kBadName:
+      return ERROR_INVALID_NAME;
+    case FileCause::kDevice:
+      return ERROR_IO_DEVICE;
+    case FileCause::kOther:
+      return ERROR_INVALID_FUNCTION;
   }
 #else
   switch (cause) {
-    case FileCause::kHeld: return EBUSY;
-    case FileCause::kReadOnly: return EACCES;
-    case FileCause::kAccessDenied: return EACCES;
-    case FileCause::kDiskFull: return ENOSPC;
-    case FileCause::kFolderMissing: return ENOENT;
-    case FileCause::kPathTooLong: return ENAMETOOLONG;
-    case FileCause::kFileMissing: return ENOENT;
-    case FileCause::kIsFolder: return EISDIR;
-    case FileCause::kWriteProtected: return EROFS;
-    case FileCause::kBadName: return EILSEQ;
-    case FileCause::kDevice: return EIO;
-    case FileCause::kOther: return EINVAL;
+    case FileCause::kHeld:
+      return EBUSY;
+    case FileCause::kReadOnly:
+      return EACCES;
+    case FileCause::kAccessDenied:
+      return EACCES;
+    case FileCause::kDiskFull:
+      return ENOSPC;
+    case FileCause::kFolderMissing:
+      return ENOENT;
+    case FileCause::kPathTooLong:
+      return ENAMETOOLONG;
+    case FileCause::kFileMissing:
+      return ENOENT;
+    case FileCause::kIsFolder:
+      return EISDIR;
+    case FileCause::kWriteProtected:
+      return EROFS;
+    case FileCause::kBadName:
+      return EILSEQ;
+    case FileCause::kDevice:
+      return EIO;
+    case FileCause::kOther:
+      return EINVAL;
   }
 #endif
   return 0;

@@ -37,8 +37,8 @@ bool ReadChunk(std::FILE* f, char* buf, std::size_t want, std::size_t& got);
 bool RemoveFile(const fs::path& path) noexcept;  // false when it could not be removed
 bool MakeFolder(const fs::path& path) noexcept;  // one level; false when it failed
 
-bool FileExists(const fs::path& path);            // a regular file is there
-bool FolderExists(const fs::path& path);          // a folder is there
+bool FileExists(const fs::path& path);    // a regular file is there
+bool FolderExists(const fs::path& path);  // a folder is there
 // A file marked read-only (Windows' attribute; false on other systems).
 bool IsReadOnlyFile(const fs::path& path);
 std::string ReadFileBytes(const fs::path& path);  // throws OpError
@@ -206,8 +206,7 @@ bool SameFile(const fs::path& a, const fs::path& b);
 // Copy `from` into `to` (replacing) through a temporary name in the
 // destination, forced to the disk, then delete `from`. False when anything
 // failed, with the reason in `why` when given; `from` then stays.
-bool MoveFileSafely(const fs::path& from, const fs::path& to,
-                    SystemError* why = nullptr) noexcept;
+bool MoveFileSafely(const fs::path& from, const fs::path& to, SystemError* why = nullptr) noexcept;
 
 // A bare output name made safe for Windows and for staying inside its folder:
 // \ / : * ? " < > |, control characters and unpaired surrogates (bytes that

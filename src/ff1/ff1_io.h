@@ -43,7 +43,7 @@ class ShapedLineReader {
   bool Fill();  // false when nothing more could be read
   std::filesystem::path path_;
   std::FILE* file_ = nullptr;
-  std::string buf_;  // bytes read, then an LF that ends every shaping, then slack
+  std::string buf_;         // bytes read, then an LF that ends every shaping, then slack
   std::size_t begin_ = 0;   // first unread byte
   std::size_t end_ = 0;     // end of the bytes read
   std::uint64_t base_ = 0;  // file offset of buf_[0]

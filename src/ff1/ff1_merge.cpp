@@ -122,8 +122,9 @@ char16_t KeyUnit(std::string_view key, std::size_t i) {
 
 // CompareTextAsciiFold of the texts of two keys.
 int CompareKeysAsciiFold(std::string_view a, std::string_view b) {
-  return CompareUnitsAsciiFold(KeyUnits(a), KeyUnits(b), [&](std::size_t i) { return KeyUnit(a, i); },
-                               [&](std::size_t i) { return KeyUnit(b, i); });
+  return CompareUnitsAsciiFold(
+      KeyUnits(a), KeyUnits(b), [&](std::size_t i) { return KeyUnit(a, i); },
+      [&](std::size_t i) { return KeyUnit(b, i); });
 }
 
 // Data ids met, each with its latest year-month so far and where the rows of
@@ -265,13 +266,13 @@ class KeptRuns {
 
  private:
   void DropDead() {
-    std::erase_if(runs_, [&](const KeptRun& r) { return r.place < table_.entries[r.id].firstPlace; });
+    std::erase_if(runs_,
+                  [&](const KeptRun& r) { return r.place < table_.entries[r.id].firstPlace; });
   }
   IdTable& table_;
   std::vector<KeptRun> runs_;
   std::size_t live_ = 0;
 };
-
 
 }  // namespace
 
@@ -313,8 +314,8 @@ FF1Encoding DetectEncodingFromFile(const fs::path& AFile) {
 }
 
 int CompareTextAsciiFold(TextView a, TextView b) {
-  return CompareUnitsAsciiFold(a.size(), b.size(), [&](std::size_t i) { return a[i]; },
-                               [&](std::size_t i) { return b[i]; });
+  return CompareUnitsAsciiFold(
+      a.size(), b.size(), [&](std::size_t i) { return a[i]; }, [&](std::size_t i) { return b[i]; });
 }
 
 std::vector<fs::path> ListFF1Files(const fs::path& InDir) {
@@ -399,7 +400,8 @@ void MergeFF1Latest(const fs::path& InDir, const fs::path& OutFile, MergeCounts*
       ++rows;
       bool added = false;
       const std::uint32_t id = table.Find(idBytes, added);
-      follows = kept.Add(id, added, ym, PlaceOf(fi, offset, line.size(), path), line.size(), follows);
+      follows =
+          kept.Add(id, added, ym, PlaceOf(fi, offset, line.size(), path), line.size(), follows);
     }
   }
   std::vector<KeptRun> runs = kept.Take();

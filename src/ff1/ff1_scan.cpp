@@ -52,8 +52,8 @@ void ShapeLineSse2(const char* p, char a, char b, LineShape& shape) {
     const unsigned stop = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
     unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)));
-    unsigned pair = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpeq_epi8(v, first), _mm_cmpeq_epi8(next, second))));
+    unsigned pair = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v, first), _mm_cmpeq_epi8(next, second))));
     if (stop != 0) {
       const unsigned before = (stop & (0u - stop)) - 1;  // the bits below the first stop
       tabs &= before;

@@ -42,10 +42,10 @@ inline bool ParseInt32Bytes(std::string_view s, std::int32_t& out) {
 // x86-64 CPU) sixteen bytes are examined at a time; elsewhere a byte at a
 // time. Both give the same shape.
 struct LineShape {
-  std::size_t length = 0;     // bytes before the first CR or LF
-  std::size_t tabs = 0;       // TABs among them
-  std::size_t tab[3] = {};    // where the first three TABs are (those below `tabs`)
-  bool pair = false;          // bytes a, b follow each other among them
+  std::size_t length = 0;   // bytes before the first CR or LF
+  std::size_t tabs = 0;     // TABs among them
+  std::size_t tab[3] = {};  // where the first three TABs are (those below `tabs`)
+  bool pair = false;        // bytes a, b follow each other among them
 };
 
 // Readable bytes that the shaping needs after the CR or LF that ends the line.

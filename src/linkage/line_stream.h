@@ -44,8 +44,8 @@ class RawLineStream {
   std::filesystem::path path_;
   std::FILE* file_ = nullptr;
   std::unique_ptr<ReadAhead> ahead_;  // reads file_ one buffer ahead
-  std::vector<char> buf_;  // the bytes read, then kReadSlack more
-  std::size_t size_ = 0;   // bytes read into buf_
+  std::vector<char> buf_;             // the bytes read, then kReadSlack more
+  std::size_t size_ = 0;              // bytes read into buf_
   std::size_t pos_ = 0;
   std::vector<char> carry_;  // a line cut by the buffer's end, then kReadSlack more
   std::size_t carried_ = 0;  // its length

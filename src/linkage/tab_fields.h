@@ -49,9 +49,9 @@ inline bool HasTwinLeadPadded(std::string_view field) {
   if (field.size() <= kFieldSlack) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field.data()));
     auto same = [v](int b) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(b))); };
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_or_si128(same(0x87), same(0xED)),
-                                                  _mm_or_si128(same(0xEE), same(0xFA))),
-                                     _mm_or_si128(same(0xFB), same(0xFC)));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(same(0x87), same(0xED)), _mm_or_si128(same(0xEE), same(0xFA))),
+        _mm_or_si128(same(0xFB), same(0xFC)));
     const auto inside = static_cast<unsigned>((1u << field.size()) - 1);
     return (static_cast<unsigned>(_mm_movemask_epi8(hit)) & inside) != 0;
   }

@@ -211,7 +211,7 @@ bool IntermediateFields::SplitWith(std::string_view line) {
     return true;
   }
   std::size_t found = 0;
-  std::size_t start = 0;  // of the current field
+  std::size_t start = 0;      // of the current field
   bool changeBefore = false;  // in the current field, in the windows before
   for (std::size_t base = 0; base < n; base += 64) {
     const Marks m = MarksAt<kSse2>(p, n, base);
@@ -243,9 +243,7 @@ bool IntermediateFields::SplitWith(std::string_view line) {
   return true;
 }
 
-bool IntermediateFields::Split(std::string_view line) {
-  return SplitWith<TAVO_SSE2 != 0>(line);
-}
+bool IntermediateFields::Split(std::string_view line) { return SplitWith<TAVO_SSE2 != 0>(line); }
 
 bool IntermediateFields::SplitPlain(std::string_view line) { return SplitWith<false>(line); }
 

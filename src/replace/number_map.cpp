@@ -205,7 +205,8 @@ void NumberMap::AddAscii(std::string_view oldNumber, std::string_view newNumber)
 }
 
 void NumberMap::IndexAscii(std::uint32_t pair) {
-  pending_.push_back(Waiting{pair + 1, *HashFolded(NumberBytes(2 * pair))});  // the old number is ASCII
+  pending_.push_back(
+      Waiting{pair + 1, *HashFolded(NumberBytes(2 * pair))});  // the old number is ASCII
 }
 
 void NumberMap::IndexPending() const {

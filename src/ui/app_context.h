@@ -3,10 +3,10 @@
 
 #include <QString>
 
-#include "ui/dialogs.h"
 #include "core/env.h"
 #include "core/result.h"
 #include "core/text.h"
+#include "ui/dialogs.h"
 
 namespace tavo::ui {
 

@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <utility>
 
-#include "ui/app_context.h"
 #include "core/dates.h"
+#include "ui/app_context.h"
 
 class QComboBox;
 class QDialog;

@@ -225,10 +225,24 @@ TEST(CheckupCnv, LongListSameAsTheRuleLineByLine) {
   const Env env = test::MakeEnv(dir.path());
   std::mt19937 rng(606);
   const auto pick = [&rng](const auto& from) { return from[rng() % std::size(from)]; };
-  const char* const ids[] = {"0012", "12", "+12", "7", "00007", "A1", " 5 ", "0", "123456789012345678",
-                             "1234567890123456789", "\xFF", "42", "042", "43", "44"};
+  const char* const ids[] = {"0012",
+                             "12",
+                             "+12",
+                             "7",
+                             "00007",
+                             "A1",
+                             " 5 ",
+                             "0",
+                             "123456789012345678",
+                             "1234567890123456789",
+                             "\xFF",
+                             "42",
+                             "042",
+                             "43",
+                             "44"};
   const char* const names[] = {"甲", "乙", "丙 丁", "戊", " 己 "};
-  const char* const months[] = {"202511", "202512", "202601", "202604", "202606", "202607", "2026-1", " 202603"};
+  const char* const months[] = {"202511", "202512", "202601", "202604",
+                                "202606", "202607", "2026-1", " 202603"};
   const char* const ages[] = {"39", "40", "55", "74", "75", "", "x"};
   const char* const ends[] = {"\r\n", "\n", "\r"};
   std::string input = kHeader;
@@ -243,8 +257,8 @@ TEST(CheckupCnv, LongListSameAsTheRuleLineByLine) {
         line = std::string(pick(ids)) + "," + pick(names) + ",1," + pick(months);
         break;
       default:
-        line = std::string(pick(ids)) + "," + pick(names) + ",1," + pick(months) + "," + pick(ages) +
-               ",06123456";
+        line = std::string(pick(ids)) + "," + pick(names) + ",1," + pick(months) + "," +
+               pick(ages) + ",06123456";
     }
     lines.push_back(line);
     input += line + pick(ends);
@@ -262,7 +276,8 @@ TEST(CheckupCnv, LongListSameAsTheRuleLineByLine) {
   for (std::size_t j = 1; j <= lines.size(); ++j) {
     const auto c = QualifyLine(FromUtf8(lines[j - 1]), window);
     if (!c) continue;
-    auto it = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.p == ToUtf8(c->p); });
+    auto it =
+        std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.p == ToUtf8(c->p); });
     if (it == kept.end()) {
       kept.push_back(Kept{ToUtf8(c->p), ToUtf8(c->n), ToUtf8(c->ym), j});
     } else {

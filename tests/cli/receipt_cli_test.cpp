@@ -95,7 +95,8 @@ TEST_F(ReceiptCli, MessagesAndStops) {
        {"(202604提出_社保)RECEIPTC.uke"}},
       {{"anonymize", "--out-dir", outDir_, good, sameMonth},
        0,
-       "情報: 社保：患者名 0件をダミーに置き換え、SJ・CO 0行を除きました\n" + sameName("202604_1.UKE"),
+       "情報: 社保：患者名 0件をダミーに置き換え、SJ・CO 0行を除きました\n" +
+           sameName("202604_1.UKE"),
        {"202604_1.UKE"}},
       // An index error ends the command: the next file is not run.
       {{"branch-removal", "--out-dir", outDir_, shortRe, good},

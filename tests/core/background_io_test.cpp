@@ -155,8 +155,8 @@ TEST(WriteBehind, WritesTheBlocksInOrderAndNothingWhenLeftUnfinished) {
 // from Finish, and the target is never put in place.
 TEST(WriteBehind, AFailedWriteComesBackAndLeavesNothing) {
   TempDir dir;
-  const std::vector<std::string> blocks = {Pattern(70000, 1), Pattern(300000, 3),
-                                           Pattern(65536, 4), Pattern(5, 5)};
+  const std::vector<std::string> blocks = {Pattern(70000, 1), Pattern(300000, 3), Pattern(65536, 4),
+                                           Pattern(5, 5)};
   std::string joined;
   for (const std::string& b : blocks) joined += b;
   std::uint64_t k = 1;

@@ -16,11 +16,12 @@ namespace {
 
 TEST(Cp932ChangesOnReencode, SameAsEncodingTheDecodedText) {
   const std::string pieces[] = {
-      "\xED\x40", "\xFA\x5C", "\x87\x90", "\x81\xE0", "\xFA\x4A", "\x87\x54", "\xEE\xEF",
-      "\xFA\x40", "\xFA\x54", "\xEE\xF9", "\x81\xCA", "\xFB\xFC", "\xFA\xB1",  // 髙, 﨑 as written
-      "\x94\xFC", "\x8E\x52", "\x83\x41", "\x81",     "\xED",     "\x87",     "\xFC",
-      "\x85\x40", "\x85\xED", "\xEF\x40", "\x80",     "\xA0",     "\xB1",     "\xFD",
-      "a",        "12345678", ",",        std::string("\0", 1)};
+      "\xED\x40", "\xFA\x5C", "\x87\x90", "\x81\xE0", "\xFA\x4A", "\x87\x54",
+      "\xEE\xEF", "\xFA\x40", "\xFA\x54", "\xEE\xF9", "\x81\xCA", "\xFB\xFC",
+      "\xFA\xB1",  // 髙, 﨑 as written
+      "\x94\xFC", "\x8E\x52", "\x83\x41", "\x81",     "\xED",     "\x87",
+      "\xFC",     "\x85\x40", "\x85\xED", "\xEF\x40", "\x80",     "\xA0",
+      "\xB1",     "\xFD",     "a",        "12345678", ",",        std::string("\0", 1)};
   std::mt19937 rng(932);
   for (int round = 0; round < 50000; ++round) {
     std::string bytes;
@@ -36,7 +37,8 @@ TEST(Cp932ChangesOnReencode, SameAsEncodingTheDecodedText) {
 // The eight-at-a-time look for the bytes such codes start with against one
 // byte at a time, on strings of every length up to 20 from bytes near them.
 TEST(Cp932ChangesOnReencode, LookForTheirFirstBytes) {
-  const unsigned char near[] = {0x00, 0x07, 0x86, 0x87, 0x88, 0xEC, 0xED, 0xFC, 0xFF, 0x80, 0x7F, 0x13};
+  const unsigned char near[] = {0x00, 0x07, 0x86, 0x87, 0x88, 0xEC,
+                                0xED, 0xFC, 0xFF, 0x80, 0x7F, 0x13};
   std::mt19937 rng(87);
   for (int round = 0; round < 20000; ++round) {
     std::string bytes;

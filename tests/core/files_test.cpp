@@ -39,11 +39,13 @@ TEST(LineReader, LineEndsLoneCrAndEndOfFileMark) {
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\nb", {"a", "b"}},
       {"a\r\n\r\nb", {"a", "", "b"}},
-      {"a\rb\r\nc", {"ab", "c"}},          // a lone CR disappears
+      {"a\rb\r\nc", {"ab", "c"}},  // a lone CR disappears
       {"a\r", {"a"}},
-      {"a\r\nb\r\n\x1A", {"a", "b"}},      // no line for the final mark
-      {"a\r\nb\x1A\r\nc\r\n", {"a", "b"}}, // everything after the mark is ignored
-      {"\x1A" "a", {}},
+      {"a\r\nb\r\n\x1A", {"a", "b"}},       // no line for the final mark
+      {"a\r\nb\x1A\r\nc\r\n", {"a", "b"}},  // everything after the mark is ignored
+      {"\x1A"
+       "a",
+       {}},
   };
   for (const auto& c : cases) {
     WriteBytes(dir / "f.txt", c.bytes);
@@ -125,11 +127,19 @@ TEST(LoadWholeFile, ByteOrderMarksAndAllLineEnds) {
     std::string bytes;
     std::vector<Text> lines;
   } cases[] = {
-      {"\xEF\xBB\xBF" "a\r\nb", {u"a", u"b"}},
-      {std::string("\xFF\xFE" "a\0\r\0b\0", 8), {u"a", u"b"}},
+      {"\xEF\xBB\xBF"
+       "a\r\nb",
+       {u"a", u"b"}},
+      {std::string("\xFF\xFE"
+                   "a\0\r\0b\0",
+                   8),
+       {u"a", u"b"}},
       {std::string("\xFE\xFF\0a\0\n\0b", 8), {u"a", u"b"}},
       {test::Sjis("社\rb\nc\r\n"), {T("社"), u"b", u"c"}},
-      {"a\x1A" "b", {u"a\x1A" u"b"}},  // 1A is an ordinary character here
+      {"a\x1A"
+       "b",
+       {u"a\x1A"
+        u"b"}},  // 1A is an ordinary character here
       {"", {}},
   };
   for (const auto& c : cases) {
@@ -239,7 +249,9 @@ TEST(SafeFileName, KeepsNamesInsideTheirFolder) {
   for (const auto& c : cases) EXPECT_EQ(SafeFileName(T(c.in)), T(c.out)) << c.in;
   // Bytes that were not Shift_JIS decode to unpaired surrogates: "_". A pair
   // is one character and stays.
-  EXPECT_EQ(SafeFileName(u"20\xDC80" u"6\xD800_\xDFFF.csv"), u"20_6__\x5F.csv");
+  EXPECT_EQ(SafeFileName(u"20\xDC80"
+                         u"6\xD800_\xDFFF.csv"),
+            u"20_6__\x5F.csv");
   EXPECT_EQ(SafeFileName(u"a\xD83D\xDE00.csv"), u"a\xD83D\xDE00.csv");
 }
 

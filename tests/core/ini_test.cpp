@@ -31,9 +31,10 @@ TEST(Ini, EmptyValueIsNotTheDefault) {
 
 TEST(Ini, CaseBlanksAndOtherContentAsWindowsDoes) {
   TempDir dir;
-  WriteBytes(dir / "user.ini",
-             Sjis("; note\r\n[Other]\r\nCB1=9\r\n\r\n[param]\r\n  cb1 =  5  \r\nSAVEFDR=C:\\保存\r\n"
-                  "[Last]\r\nx=1\r\n"));
+  WriteBytes(
+      dir / "user.ini",
+      Sjis("; note\r\n[Other]\r\nCB1=9\r\n\r\n[param]\r\n  cb1 =  5  \r\nSAVEFDR=C:\\保存\r\n"
+           "[Last]\r\nx=1\r\n"));
   EXPECT_EQ(IFReadIniStr(dir.path(), u"PARAM", u"CB1", u"0"), u"5");
   EXPECT_EQ(IFReadIniStr(dir.path(), u"Param", u"savefdr", u""), T("C:\\保存"));
   EXPECT_EQ(IFReadIniStr(dir.path(), u"Other", u"CB1", u""), u"9");
@@ -49,7 +50,8 @@ TEST(Ini, NewSectionIsAppended) {
   TempDir dir;
   WriteBytes(dir / "user.ini", "[Other]\r\na=1\r\n");
   IFWriteIniStr(dir.path(), u"PARAM", u"SAVEFF1", u"C:\\HDD_KX2\\FF1");
-  EXPECT_EQ(ReadBytes(dir / "user.ini"), "[Other]\r\na=1\r\n\r\n[PARAM]\r\nSAVEFF1=C:\\HDD_KX2\\FF1\r\n");
+  EXPECT_EQ(ReadBytes(dir / "user.ini"),
+            "[Other]\r\na=1\r\n\r\n[PARAM]\r\nSAVEFF1=C:\\HDD_KX2\\FF1\r\n");
 }
 
 TEST(Ini, EveryReadSeesTheFileAsItIsNow) {

@@ -30,10 +30,24 @@ FieldList Decoded(bool split, const LeadingFields& fields, std::string_view line
 TEST(LeadingFields, SameFieldsAsTheTextParse) {
   // Blanks and quotes last: a third of the lines are made without them, as
   // nearly all lines are, and split at their delimiters alone.
-  const std::string pieces[] = {"a",      ",",        ",",        "\t",     "\t",
-                                "12",     "\x81",     "\x8E\x52", "\x83\x41", "\x7F",
-                                "\x81\x2C", "abcdefghijklmnopq", std::string("\0", 1),
-                                " ",      "\"",       "\x1F",     "\r",       "\x82\x09"};
+  const std::string pieces[] = {"a",
+                                ",",
+                                ",",
+                                "\t",
+                                "\t",
+                                "12",
+                                "\x81",
+                                "\x8E\x52",
+                                "\x83\x41",
+                                "\x7F",
+                                "\x81\x2C",
+                                "abcdefghijklmnopq",
+                                std::string("\0", 1),
+                                " ",
+                                "\"",
+                                "\x1F",
+                                "\r",
+                                "\x82\x09"};
   const std::size_t withoutBlanks = std::size(pieces) - 5;
   std::mt19937 rng(1215);
   // The same objects for every line: nothing of a longer line may remain.

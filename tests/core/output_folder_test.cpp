@@ -125,13 +125,12 @@ TEST_F(OutputFolderTest, SaveFolderOnTheNetworkThatIsGoneGetsTheHintAboutItsConn
 
 // Why a file stayed: one cause for all is said once, different ones with their files.
 TEST_F(OutputFolderTest, AFileThatStaysIsNamedWithItsCause) {
-  const Text held =
-      T("他のプログラムがこのファイルを開いています。"
-        "そのプログラムでファイルを閉じてから、もう一度実行してください。(コード ") +
+  const Text held = T("他のプログラムがこのファイルを開いています。"
+                      "そのプログラムでファイルを閉じてから、もう一度実行してください。(コード ") +
 #ifdef _WIN32
-      T("32)");
+                    T("32)");
 #else
-      T("16)");
+                    T("16)");
 #endif
   // The earlier file in Downloads is held through every retry: the first stays.
   WriteBytes(env.downloadsDir / PathFromText(kName1), "earlier");
@@ -141,10 +140,10 @@ TEST_F(OutputFolderTest, AFileThatStaysIsNamedWithItsCause) {
   EXPECT_EQ(r.stayed, std::vector<Text>{kName1});
   EXPECT_EQ(r.moved, std::vector<Text>{kName2});
   ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_EQ(r.messages[0].text,
-            T("ファイルを ") + PathText(env.downloadsDir) + T(" へ移動できませんでした。\n") + held +
-                T("\n次のファイルは元の場所に残っています：\n") +
-                PathText(env.programDir / PathFromText(kName1)));
+  EXPECT_EQ(r.messages[0].text, T("ファイルを ") + PathText(env.downloadsDir) +
+                                    T(" へ移動できませんでした。\n") + held +
+                                    T("\n次のファイルは元の場所に残っています：\n") +
+                                    PathText(env.programDir / PathFromText(kName1)));
   EXPECT_EQ(ReadBytes(env.downloadsDir / PathFromText(kName1)), "earlier");
   EXPECT_EQ(ListFiles(env.downloadsDir).size(), 2u);  // no temporary file left
 
@@ -157,13 +156,14 @@ TEST_F(OutputFolderTest, AFileThatStaysIsNamedWithItsCause) {
   fault::Disarm();
   EXPECT_EQ(r.stayed, (std::vector<Text>{kName1, kName2}));
   ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_EQ(r.messages[0].text,
-            T("ファイルを ") + PathText(env.downloadsDir) +
-                T(" へ移動できませんでした。\n次のファイルは元の場所に残っています：\n") +
-                PathText(env.programDir / PathFromText(kName1)) + u"\n" + held + u"\n" +
-                PathText(env.programDir / PathFromText(kName2)) +
-                T("\n同じ名前のフォルダーがあるため、ファイルを書き込めません。"
-                  "そのフォルダーの名前を変えるか別の場所へ移してから、もう一度実行してください。"));
+  EXPECT_EQ(
+      r.messages[0].text,
+      T("ファイルを ") + PathText(env.downloadsDir) +
+          T(" へ移動できませんでした。\n次のファイルは元の場所に残っています：\n") +
+          PathText(env.programDir / PathFromText(kName1)) + u"\n" + held + u"\n" +
+          PathText(env.programDir / PathFromText(kName2)) +
+          T("\n同じ名前のフォルダーがあるため、ファイルを書き込めません。"
+            "そのフォルダーの名前を変えるか別の場所へ移してから、もう一度実行してください。"));
   EXPECT_EQ(ListFiles(env.programDir).size(), 2u);
 }
 
@@ -238,7 +238,7 @@ TEST(ClinicFolderNameTest, NoFileContentLeadsOutsideTheSaveFolder) {
       {u".", u" ", u"._"},
       // Windows drops dots and blanks at the end of a folder's name.
       {u"1234567", T("山田内科. "), T("1234567_山田内科")},
-      {u"1234567", T("医院　"), T("1234567_医院　")},  // a full-width blank stays
+      {u"1234567", T("医院　"), T("1234567_医院　")},          // a full-width blank stays
       {u"1", Text(u"a\xDC81") + u"b", u"1_a_b"},               // byte that was not Shift_JIS
       {u"1", Text(u"\xD842\xDFB7"), Text(u"1_\xD842\xDFB7")},  // a paired surrogate stays
   };

@@ -22,12 +22,19 @@ TEST(ToInt, AcceptsOnlySignAndDigits) {
     const char16_t* text;
     std::optional<std::int32_t> value;
   } cases[] = {
-      {u"0", 0},           {u"-12", -12},        {u"+7", 7},
-      {u"007", 7},         {u"2147483647", 2147483647},
+      {u"0", 0},
+      {u"-12", -12},
+      {u"+7", 7},
+      {u"007", 7},
+      {u"2147483647", 2147483647},
       {u"-2147483648", -2147483647 - 1},
       {u"2147483648", std::nullopt},
-      {u"", std::nullopt}, {u"-", std::nullopt}, {u" 1", std::nullopt},
-      {u"1 ", std::nullopt}, {u"1.0", std::nullopt}, {u"\uff11", std::nullopt},
+      {u"", std::nullopt},
+      {u"-", std::nullopt},
+      {u" 1", std::nullopt},
+      {u"1 ", std::nullopt},
+      {u"1.0", std::nullopt},
+      {u"\uff11", std::nullopt},
       {u"abc", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ToInt32(c.text), c.value) << ToUtf8(c.text);
@@ -54,10 +61,9 @@ TEST(Format31, RoundsTheBinaryValueWithTiesAwayFromZero) {
     double value;
     const char16_t* text;
   } cases[] = {
-      {65.25, u"65.3"}, {6.35, u"6.3"}, {65, u"65.0"},  {6.27, u"6.3"},
-      {0.05, u"0.1"},   {0.25, u"0.3"}, {9.95, u"9.9"},  {9.96, u"10.0"},
-      {99.95, u"100.0"}, {0, u"0.0"},   {-1.25, u"-1.3"},
-      {123456.75, u"123456.8"},
+      {65.25, u"65.3"},  {6.35, u"6.3"}, {65, u"65.0"},    {6.27, u"6.3"},
+      {0.05, u"0.1"},    {0.25, u"0.3"}, {9.95, u"9.9"},   {9.96, u"10.0"},
+      {99.95, u"100.0"}, {0, u"0.0"},    {-1.25, u"-1.3"}, {123456.75, u"123456.8"},
   };
   for (const auto& c : cases) EXPECT_EQ(Format31(c.value), c.text) << c.value;
 }
@@ -67,9 +73,9 @@ TEST(GetCarte, DropsLeadingZerosOfNonZeroIntegers) {
     const char16_t* in;
     const char16_t* out;
   } cases[] = {
-      {u"000123", u"123"}, {u"0", u"0"},       {u"000", u"000"}, {u"A123", u"A123"},
-      {u" 42", u"42"},     {u"42 ", u"42 "},   {u"", u""},       {u"-007", u"-7"},
-      {u"12345678901234", u"12345678901234"},
+      {u"000123", u"123"}, {u"0", u"0"},     {u"000", u"000"},
+      {u"A123", u"A123"},  {u" 42", u"42"},  {u"42 ", u"42 "},
+      {u"", u""},          {u"-007", u"-7"}, {u"12345678901234", u"12345678901234"},
   };
   for (const auto& c : cases) EXPECT_EQ(GetCarte(c.in), c.out) << ToUtf8(c.in);
 }

@@ -128,8 +128,7 @@ std::size_t Sweep(const Scenario& sc, const Plan& plan) {
     }
     fault::Disarm();
     const Snapshot after = Snap(dir.path());
-    const std::string where =
-        std::string(sc.name) + ", " + plan.name + " k=" + std::to_string(k);
+    const std::string where = std::string(sc.name) + ", " + plan.name + " k=" + std::to_string(k);
     if (!fault::Fired()) {
       EXPECT_TRUE(ok) << where;
       EXPECT_EQ(after, expected) << where;
@@ -159,10 +158,10 @@ std::size_t Sweep(const Scenario& sc, const Plan& plan) {
       const auto x = expected.find(path);
       const bool asBefore = b != before.end() && b->second == bytes;
       const bool asExpected = x != expected.end() && x->second == bytes;
-      EXPECT_TRUE(asBefore || asExpected) << at << ": " << path
-                                          << (b == before.end() && x == expected.end()
-                                                  ? " was left behind"
-                                                  : " is neither the old nor the new file");
+      EXPECT_TRUE(asBefore || asExpected)
+          << at << ": " << path
+          << (b == before.end() && x == expected.end() ? " was left behind"
+                                                       : " is neither the old nor the new file");
     }
     // Files the run keeps (its inputs among them) are still there.
     for (const auto& [path, bytes] : before) {
@@ -198,8 +197,9 @@ std::size_t Sweep(const Scenario& sc, const Plan& plan) {
 const std::string kShahoName = "(202604提出_社保)RECEIPTC.uke";
 
 std::string Kokuho() {
-  return Sjis("IR,2,13,1,1234567,,国保医院,202604,00,03\r\n"
-              "RE,1,1112,202604,山田,1,19800101,,,,,,,55-2\r\nHO,1,2,3\r\nKO,1,2\r\nSJ,x\r\n");
+  return Sjis(
+      "IR,2,13,1,1234567,,国保医院,202604,00,03\r\n"
+      "RE,1,1112,202604,山田,1,19800101,,,,,,,55-2\r\nHO,1,2,3\r\nKO,1,2\r\nSJ,x\r\n");
 }
 
 // Receipt runs of one click on the 社保 and the 国保 file, with an earlier output present.
@@ -268,36 +268,36 @@ std::vector<Scenario> Scenarios() {
                [](const fs::path& root, const Env& env) {
                  return Succeeded(linkage::Anonymize(env, P(root / "in" / "ff.txt")));
                }});
-  s.push_back({"FF1 linkage",
-               [](const fs::path& root, const Env&) {
-                 auto row = [](const char* id, const char* ym, const char* code, const char* v) {
-                   return std::string("1234567890\t") + id + "\t" + ym + "\t" + code + "\t1\t" +
-                          v + "\t\t\t\t\t\t\t\t\r\n";
-                 };
-                 Put(root / "FF1" / "G_FF1_202404.txt",
-                     Sjis("施設コード\tデータ識別番号\r\n" + row("D001", "202404", "PT_0002", "旧姓") +
-                          row("D002", "202404", "PT_0002", "佐藤 一郎")));
-                 Put(root / "FF1" / "G_FF1_202405.txt",
-                     Sjis(row("D001", "202405", "PT_0002", "田中 花子") +
-                          row("D001", "202405", "IO_0003", "1500042")));
-                 Put(root / "FF1" / "recelist.csv", Sjis("1001,田中,,,D001\r\n"));
-                 Put(root / "siyo4.csv", ReadBytes(fs::path(TAVO_SOURCE_DIR) / "data" / "siyo4.csv"));
-                 Put(root / "append.csv", Sjis("[0] カルテ番号\r\n5000,追記 太郎,20240501\r\n"));
-                 Put(root / "out" / "202405_ff1all.csv", "earlier");
-                 Put(root / "FF1" / "G_FF1_all.txt", "merged by an earlier run");
-               },
-               [](const fs::path& root, const Env&) {
-                 ff1::FF1LinkParams params;
-                 params.InDir = P(root / "FF1");
-                 params.SpecCsv = root / "siyo4.csv";
-                 params.OutDir = root / "out";
-                 params.AppendCsv = root / "append.csv";
-                 params.YearMonth = u"202405";
-                 return Succeeded(ff1::RunFF1Link(params));
-               },
-               {},
-               // The merged file; the next run removes it first, and never reads it.
-               "FF1/G_FF1_all.txt"});
+  s.push_back(
+      {"FF1 linkage",
+       [](const fs::path& root, const Env&) {
+         auto row = [](const char* id, const char* ym, const char* code, const char* v) {
+           return std::string("1234567890\t") + id + "\t" + ym + "\t" + code + "\t1\t" + v +
+                  "\t\t\t\t\t\t\t\t\r\n";
+         };
+         Put(root / "FF1" / "G_FF1_202404.txt",
+             Sjis("施設コード\tデータ識別番号\r\n" + row("D001", "202404", "PT_0002", "旧姓") +
+                  row("D002", "202404", "PT_0002", "佐藤 一郎")));
+         Put(root / "FF1" / "G_FF1_202405.txt", Sjis(row("D001", "202405", "PT_0002", "田中 花子") +
+                                                     row("D001", "202405", "IO_0003", "1500042")));
+         Put(root / "FF1" / "recelist.csv", Sjis("1001,田中,,,D001\r\n"));
+         Put(root / "siyo4.csv", ReadBytes(fs::path(TAVO_SOURCE_DIR) / "data" / "siyo4.csv"));
+         Put(root / "append.csv", Sjis("[0] カルテ番号\r\n5000,追記 太郎,20240501\r\n"));
+         Put(root / "out" / "202405_ff1all.csv", "earlier");
+         Put(root / "FF1" / "G_FF1_all.txt", "merged by an earlier run");
+       },
+       [](const fs::path& root, const Env&) {
+         ff1::FF1LinkParams params;
+         params.InDir = P(root / "FF1");
+         params.SpecCsv = root / "siyo4.csv";
+         params.OutDir = root / "out";
+         params.AppendCsv = root / "append.csv";
+         params.YearMonth = u"202405";
+         return Succeeded(ff1::RunFF1Link(params));
+       },
+       {},
+       // The merged file; the next run removes it first, and never reads it.
+       "FF1/G_FF1_all.txt"});
   s.push_back({"replacement mode 1",
                [](const fs::path& root, const Env& env) {
                  Put(root / "in" / "G_FF1_1_all.txt", Fixture("replace/mode1_in.txt"));
@@ -352,7 +352,7 @@ std::vector<Scenario> Scenarios() {
     const char* name;
     const char* saveFdr;  // relative to the root; empty for the Downloads folder
     const char* svChg;
-    const char* folder;   // where the files land, relative to the root
+    const char* folder;  // where the files land, relative to the root
   };
   const Destination destinations[] = {
       {"move to Downloads", "", "", "Downloads"},

@@ -48,12 +48,18 @@ TEST(OffsetLineReader, LinesAndPlacesAcrossReads) {
       {"mark skipped", "\xEF\xBB\xBFh\r\nr", 3, {{"h", 3}, {"r", 6}}},
       {"only the mark", "\xEF\xBB\xBF", 3, {}},
       // CR last in the first read, LF first in the next: one line end.
-      {"CR LF split by a read", std::string(kChunk - 1, 'a') + "\r\nb", 0,
+      {"CR LF split by a read",
+       std::string(kChunk - 1, 'a') + "\r\nb",
+       0,
        {{std::string(kChunk - 1, 'a'), 0}, {"b", kChunk + 1}}},
       // CR last in the first read and not followed by LF.
-      {"CR then CR across a read", std::string(kChunk - 1, 'a') + "\r\rb", 0,
+      {"CR then CR across a read",
+       std::string(kChunk - 1, 'a') + "\r\rb",
+       0,
        {{std::string(kChunk - 1, 'a'), 0}, {"", kChunk}, {"b", kChunk + 1}}},
-      {"line longer than a read", "s\n" + longLine + "\r\ne", 0,
+      {"line longer than a read",
+       "s\n" + longLine + "\r\ne",
+       0,
        {{"s", 0}, {longLine, 2}, {"e", longLine.size() + 4}}},
   };
   TempDir dir;

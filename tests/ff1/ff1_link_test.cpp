@@ -85,8 +85,8 @@ TEST_F(Link, FirstPatientKeptWhetherOrNotTheFilesHaveAHeaderLine) {
                                           Ff1Row("D002", "202405", "PT_0002", "乙")));
     const RunResult r = Run();
     ASSERT_TRUE(r.wrote()) << testing::PrintToString(MessageLines(r));
-    EXPECT_EQ(Output(), Sjis(HeaderLine() + Row("D001", "甲", "20240501") +
-                             Row("D002", "乙", "20240501")))
+    EXPECT_EQ(Output(),
+              Sjis(HeaderLine() + Row("D001", "甲", "20240501") + Row("D002", "乙", "20240501")))
         << (header.empty() ? "no header line" : "header line");
   }
 }
@@ -125,9 +125,8 @@ TEST_F(Link, CountsOfTheMergeAndTheBuild) {
   const RunResult r = Run("202405", append);
   ASSERT_TRUE(r.wrote()) << testing::PrintToString(MessageLines(r));
   EXPECT_EQ(MessageLines(r), Strings{kDone});
-  EXPECT_EQ(Counts(r),
-            (Strings{"FF1ファイル2件の5行を、患者2人の最新月の4行にまとめました",
-                     "4行を書き込みました（追記ファイルから2行）"}));
+  EXPECT_EQ(Counts(r), (Strings{"FF1ファイル2件の5行を、患者2人の最新月の4行にまとめました",
+                                "4行を書き込みました（追記ファイルから2行）"}));
   EXPECT_EQ(Output(), Sjis(HeaderLine() + "1001,甲,20240501,111-1111" + std::string(85, ',') +
                            "\r\nD002,乙,20240501,222-2222" + std::string(85, ',') +
                            "\r\n5000,追記,20240501\r\n5001,追記二,20240501\r\n"));
@@ -158,7 +157,10 @@ TEST_F(Link, ColumnFileMessages) {
        Sjis("ヘッダー名/コード/ペイロード番号\r\n[1] 氏名,PT_0002,1\r\n"), titles},
       {"titles in one field each, one missing", Sjis("ヘッダー名,コード,ペイロード番号\r\n"),
        titles},
-      {"Excel's CSV UTF-8", "\xEF\xBB\xBF" "ヘッダー名称,コード,ペイロード番号\r\n", utf8},
+      {"Excel's CSV UTF-8",
+       "\xEF\xBB\xBF"
+       "ヘッダー名称,コード,ペイロード番号\r\n",
+       utf8},
   };
   for (const auto& c : cases) {
     WriteBytes(spec_, c.spec);

@@ -292,8 +292,9 @@ TEST_F(Merge, DataIdsMatchAsTextAcrossEncodings) {
   // 字 is U+5B57: its code unit, low byte first, is the bytes of "W[".
   Put("G_FF1_1.txt", Sjis("1\t患者\t202401\tc\t1\t旧\t\t\t\t\r\n"
                           "1\tW[\t202401\tc\t1\tASCII\t\t\t\t\r\n"));
-  Put("G_FF1_2.txt", bom + "1\t患者\t202402\tc\t1\t新\t\t\t\t\r\n"
-                           "1\t字\t202401\tc\t1\t漢字\t\t\t\t\r\n");
+  Put("G_FF1_2.txt", bom +
+                         "1\t患者\t202402\tc\t1\t新\t\t\t\t\r\n"
+                         "1\t字\t202401\tc\t1\t漢字\t\t\t\t\r\n");
   EXPECT_EQ(Run(), Sjis("1\tW[\t202401\tc\t1\tASCII\t\t\t\t\r\n"
                         "1\t字\t202401\tc\t1\t漢字\t\t\t\t\r\n"
                         "1\t患者\t202402\tc\t1\t新\t\t\t\t\r\n"));

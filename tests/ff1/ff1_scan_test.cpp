@@ -27,8 +27,8 @@ struct Shape {
 };
 
 Shape Of(const LineShape& s) {
-  return {s.length, s.tabs, std::vector<std::size_t>(s.tab, s.tab + std::min<std::size_t>(s.tabs, 3)),
-          s.pair};
+  return {s.length, s.tabs,
+          std::vector<std::size_t>(s.tab, s.tab + std::min<std::size_t>(s.tabs, 3)), s.pair};
 }
 
 Shape Reference(std::string_view bytes, char a, char b) {
@@ -40,7 +40,8 @@ Shape Reference(std::string_view bytes, char a, char b) {
     ++s.tabs;
     if (s.firstTabs.size() < 3) s.firstTabs.push_back(i);
   }
-  for (std::size_t i = 0; i + 1 < line.size(); ++i) s.pair = s.pair || (line[i] == a && line[i + 1] == b);
+  for (std::size_t i = 0; i + 1 < line.size(); ++i)
+    s.pair = s.pair || (line[i] == a && line[i + 1] == b);
   return s;
 }
 
@@ -90,16 +91,31 @@ TEST(ShapedLineReader, LinesShapesAndTheMark) {
   } cases[] = {
       {"empty", "", false, {}},
       {"mark only", "\xEF\xBB\xBF", true, {}},
-      {"mark and lines", "\xEF\xBB\xBF" "a\tb\r\n\x8E\x7B", true,
+      {"mark and lines",
+       "\xEF\xBB\xBF"
+       "a\tb\r\n\x8E\x7B",
+       true,
        {{"a\tb", 3, {3, 1, {1}, false}}, {"\x8E\x7B", 8, {2, 0, {}, true}}}},
-      {"no mark: the bytes are text", "\xEF\xBB\tx", false, {{"\xEF\xBB\tx", 0, {4, 1, {2}, false}}}},
-      {"every line end", "a\r\nb\nc\rd", false,
-       {{"a", 0, {1, 0, {}, false}}, {"b", 3, {1, 0, {}, false}}, {"c", 5, {1, 0, {}, false}},
+      {"no mark: the bytes are text",
+       "\xEF\xBB\tx",
+       false,
+       {{"\xEF\xBB\tx", 0, {4, 1, {2}, false}}}},
+      {"every line end",
+       "a\r\nb\nc\rd",
+       false,
+       {{"a", 0, {1, 0, {}, false}},
+        {"b", 3, {1, 0, {}, false}},
+        {"c", 5, {1, 0, {}, false}},
         {"d", 7, {1, 0, {}, false}}}},
       // CR last in the first read, LF first in the next: one line end.
-      {"CR LF split by a read", std::string(kRead - 1, 'a') + "\r\nb", false,
-       {{std::string(kRead - 1, 'a'), 0, {kRead - 1, 0, {}, false}}, {"b", kRead + 1, {1, 0, {}, false}}}},
-      {"line longer than a read", "s\n" + longLine + "\r\n\t", false,
+      {"CR LF split by a read",
+       std::string(kRead - 1, 'a') + "\r\nb",
+       false,
+       {{std::string(kRead - 1, 'a'), 0, {kRead - 1, 0, {}, false}},
+        {"b", kRead + 1, {1, 0, {}, false}}}},
+      {"line longer than a read",
+       "s\n" + longLine + "\r\n\t",
+       false,
        {{"s", 0, {1, 0, {}, false}},
         {longLine, 2, {longLine.size(), 2, {1, 3 * kRead + 2}, true}},
         {"\t", longLine.size() + 4, {1, 1, {0}, false}}}},
@@ -116,7 +132,8 @@ TEST(ShapedLineReader, LinesShapesAndTheMark) {
     std::string_view line;
     std::uint64_t offset = 0;
     LineShape shape;
-    while (reader.Next(line, offset, shape)) lines.push_back({std::string(line), offset, Of(shape)});
+    while (reader.Next(line, offset, shape))
+      lines.push_back({std::string(line), offset, Of(shape)});
     EXPECT_EQ(lines, c.lines);
   }
 }
@@ -130,10 +147,17 @@ TEST(FF1Bytes, BlankAndInteger) {
     bool ok;
     std::int32_t value;
   } cases[] = {
-      {"202405", true, 202405}, {"+7", true, 7},           {"-2147483648", true, INT32_MIN},
-      {"2147483647", true, INT32_MAX}, {"2147483648", false, 0}, {"-2147483649", false, 0},
-      {"", false, 0},           {"-", false, 0},           {"2024/05", false, 0},
-      {" 1", false, 0},         {"１", false, 0},
+      {"202405", true, 202405},
+      {"+7", true, 7},
+      {"-2147483648", true, INT32_MIN},
+      {"2147483647", true, INT32_MAX},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"", false, 0},
+      {"-", false, 0},
+      {"2024/05", false, 0},
+      {" 1", false, 0},
+      {"１", false, 0},
   };
   for (const Case& c : cases) {
     std::int32_t v = 0;

@@ -10,7 +10,8 @@ void ScriptedDialogs::Error(QWidget*, const QString& text) { messages.push_back(
 
 bool ScriptedDialogs::Confirm(QWidget*, const QString& text) {
   messages.push_back({"確認", text});
-  if (confirmAnswers.empty()) throw std::logic_error("unscripted confirmation: " + text.toStdString());
+  if (confirmAnswers.empty())
+    throw std::logic_error("unscripted confirmation: " + text.toStdString());
   const bool a = confirmAnswers.front();
   confirmAnswers.pop_front();
   return a;

@@ -7,9 +7,9 @@
 #include <QWidget>
 #include <filesystem>
 
-#include "ui/app_context.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "ui/app_context.h"
 
 namespace tavo::test {
 

@@ -20,13 +20,38 @@ using test::WriteBytes;
 // to another code), lead bytes cut off by a TAB or the line's end, lone
 // trail bytes, bytes that are no character, CR, and runs long enough for
 // the sixteen-byte scan.
-const std::vector<std::string> kPieces = {
-    "a",        "12345",    "\t",       "\t",       "\t",       "\r",
-    "\x88\x9F", "\xB1",     "\x81\x87", "\xED\x40", "\xFA\x5C", "\x87\x90",
-    "\xFA\x4A", "\xEE\xEF", "\xFA\x54", "\xEE\xF9", "\xFA",     "\x87",
-    "\xED",     "\x81",     "\x80",     "\xA0",     "\xFD",     "\xFE",
-    "\xFF",     "\x40",     "\xF0\x40", "\x81\x7F", "\\",       "~",
-    std::string(20, 'x'),   std::string(17, 'y')};
+const std::vector<std::string> kPieces = {"a",
+                                          "12345",
+                                          "\t",
+                                          "\t",
+                                          "\t",
+                                          "\r",
+                                          "\x88\x9F",
+                                          "\xB1",
+                                          "\x81\x87",
+                                          "\xED\x40",
+                                          "\xFA\x5C",
+                                          "\x87\x90",
+                                          "\xFA\x4A",
+                                          "\xEE\xEF",
+                                          "\xFA\x54",
+                                          "\xEE\xF9",
+                                          "\xFA",
+                                          "\x87",
+                                          "\xED",
+                                          "\x81",
+                                          "\x80",
+                                          "\xA0",
+                                          "\xFD",
+                                          "\xFE",
+                                          "\xFF",
+                                          "\x40",
+                                          "\xF0\x40",
+                                          "\x81\x7F",
+                                          "\\",
+                                          "~",
+                                          std::string(20, 'x'),
+                                          std::string(17, 'y')};
 
 std::string RandomLine(std::mt19937& rng) {
   std::string line;
@@ -41,10 +66,21 @@ std::string ByText(std::string_view line) {
 }
 
 TEST(BlankSecondColumnBytes, SameAsTheTextPathOnRandomLines) {
-  const std::vector<std::string> fixed = {
-      "",         "\t",         "\t\t",       "a",           "a\t",         "\tb",
-      "a\tb",     "a\tb\tc",    "a\t\tc",     "\xFA\tb\tc",  "a\t\xFA\tc",  "a\tb\t\xFA",
-      "\xED\x40\t\x87\x90\t\xFA\x4A",         "\x81\t\x81\t\x81",          "a\r\tb\r\tc\r"};
+  const std::vector<std::string> fixed = {"",
+                                          "\t",
+                                          "\t\t",
+                                          "a",
+                                          "a\t",
+                                          "\tb",
+                                          "a\tb",
+                                          "a\tb\tc",
+                                          "a\t\tc",
+                                          "\xFA\tb\tc",
+                                          "a\t\xFA\tc",
+                                          "a\tb\t\xFA",
+                                          "\xED\x40\t\x87\x90\t\xFA\x4A",
+                                          "\x81\t\x81\t\x81",
+                                          "a\r\tb\r\tc\r"};
   for (const std::string& line : fixed) {
     std::string out;
     BlankSecondColumnBytes(line, out);

@@ -292,21 +292,21 @@ TEST(Converter2, BlankReportLeavesOutMarksAndEmptyValues) {
   // Positional: the marks for "not measured" (999, 99.9 after trimming) and
   // blank values are left out; 998 and 99.8 are reported. A value with a
   // comma or a double quote, or with blanks around it, is quoted.
-  EXPECT_EQ(ReportOf("h\r\n" + Line(53, {{0, " 42 "},
-                                          {5, "  "},
-                                          {6, "a,\"b"},
-                                          {22, " 99.9 "},
-                                          {31, "999"},
-                                          {32, "998"},
-                                          {37, " 999"},
-                                          {52, "99.8"}}) +
+  EXPECT_EQ(ReportOf("h\r\n" +
+                         Line(53, {{0, " 42 "},
+                                   {5, "  "},
+                                   {6, "a,\"b"},
+                                   {22, " 99.9 "},
+                                   {31, "999"},
+                                   {32, "998"},
+                                   {37, " 999"},
+                                   {52, "99.8"}}) +
                          "\r\n\r\n" + Line(9, {{8, " 7 "}}) + "\r\n",
                      false),
-            Sjis(head +
-                 "2,42,[4] 身長,\"a,\"\"b\",3文字ではありません\r\n"
-                 "2,42,[7] 拡張期血圧,998,0から300までの整数ではありません\r\n"
-                 "2,42,[10] 尿酸,99.8,0より大きく20以下の数値ではありません\r\n"
-                 "4,,[17] 喫煙歴,\" 7 \",0、1、2のいずれか1文字ではありません\r\n"));
+            Sjis(head + "2,42,[4] 身長,\"a,\"\"b\",3文字ではありません\r\n"
+                        "2,42,[7] 拡張期血圧,998,0から300までの整数ではありません\r\n"
+                        "2,42,[10] 尿酸,99.8,0より大きく20以下の数値ではありません\r\n"
+                        "4,,[17] 喫煙歴,\" 7 \",0、1、2のいずれか1文字ではありません\r\n"));
   // Item-code: blank values and blank lines (counted, not written) are left
   // out; the chart number is the row's, through the data-id normalisation;
   // a value outside ASCII takes the same road.
@@ -315,9 +315,8 @@ TEST(Converter2, BlankReportLeavesOutMarksAndEmptyValues) {
                      "0042\t 2026 \t  \t\r\n"
                      "\t202606\t１\r\n",
                      true),
-            Sjis(head +
-                 "3,42,受診年月日,\" 2026 \",8桁の数字ではありません\r\n"
-                 "4,,当月中の終診情報《C》,１,1から5のいずれか1文字ではありません\r\n"));
+            Sjis(head + "3,42,受診年月日,\" 2026 \",8桁の数字ではありません\r\n"
+                        "4,,当月中の終診情報《C》,１,1から5のいずれか1文字ではありません\r\n"));
   // Nothing blanked: no report.
   EXPECT_EQ(ReportOf("h\r\n" + Line(9, {{0, "1"}, {8, "2"}}) + "\r\n", false), "none");
 }
@@ -468,7 +467,12 @@ TEST(Converter2, ByteNotShiftJisInTheYearMonthBecomesUnderscore) {
   TempDir dir;
   const Env env = MakeEnv(dir.path());
   const fs::path in = dir / "in.txt";
-  WriteBytes(in, "H\r\n" + Line(53, {{0, "1"}, {3, "20\x80" "60"}}) + "\r\n");
+  WriteBytes(in, "H\r\n" +
+                     Line(53, {{0, "1"},
+                               {3,
+                                "20\x80"
+                                "60"}}) +
+                     "\r\n");
   const RunResult one = Cnv(env, P(in));
   const Selection s = SelectFile2(P(in));
   ASSERT_TRUE(s.hasNgt);
@@ -551,10 +555,11 @@ TEST(Converter2, FailuresWriteNothing) {
                                   "ファイルを選んでください。"));
   r = Conv2(env, P(dir / "missing.txt"));
   ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_EQ(r.messages[0].text,
-            T("ファイル ") + P(dir / "missing.txt") +
-                T(" を開けません。\nファイルが見つかりません。ファイルが移動または削除されていないか、"
-                  "名前が変わっていないか確かめてください。(コード 2)"));
+  EXPECT_EQ(
+      r.messages[0].text,
+      T("ファイル ") + P(dir / "missing.txt") +
+          T(" を開けません。\nファイルが見つかりません。ファイルが移動または削除されていないか、"
+            "名前が変わっていないか確かめてください。(コード 2)"));
   EXPECT_FALSE(r.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "202606_carte.csv"), "earlier");
   EXPECT_EQ(ListFiles(env.programDir), std::vector<std::string>{"202606_carte.csv"});

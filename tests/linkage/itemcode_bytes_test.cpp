@@ -155,7 +155,7 @@ std::vector<std::string> Values() {
       "12\xED\x40",
       "\xEE\xEF"
       "5",
-      "\x94\xFC",      // 美: FC as a second byte, written as read
+      "\x94\xFC",          // 美: FC as a second byte, written as read
       "\xFB\xFC\x8E\x52",  // 髙山 as Windows writes them
       "\x81\x20",
   };

@@ -27,7 +27,8 @@ std::vector<Field> Reference(std::string_view line) {
   std::size_t start = 0;
   while (true) {
     const std::size_t tab = line.find('\t', start);
-    const std::string_view f = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+    const std::string_view f =
+        line.substr(start, tab == std::string_view::npos ? tab : tab - start);
     bool ascii = true;
     for (char c : f) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     out.push_back({f, ascii});
@@ -61,13 +62,14 @@ TEST(TabFields, SplitsAgreeWithAStraightforwardSplit) {
   for (int round = 0; round < 10000; ++round) {
     std::size_t length = rng() % 120;
     if (round % 50 == 0) length = rng() % 5000;  // past the chunks of field positions
-    const unsigned tabShare = rng() % 100;        // from no TAB to nearly all TABs
+    const unsigned tabShare = rng() % 100;       // from no TAB to nearly all TABs
     std::string bytes;
     for (std::size_t i = 0; i < length; ++i) {
       bytes += rng() % 100 < tabShare ? '\t' : alphabet[rng() % alphabet.size()];
     }
     // The readable bytes past the line hold TABs and high bytes too.
-    for (std::size_t i = 0; i < TabFields::kReadSlack; ++i) bytes += alphabet[rng() % alphabet.size()];
+    for (std::size_t i = 0; i < TabFields::kReadSlack; ++i)
+      bytes += alphabet[rng() % alphabet.size()];
     const std::string_view line(bytes.data(), length);
     const std::vector<Field> expected = Reference(line);
     SCOPED_TRACE("round " + std::to_string(round));
@@ -147,8 +149,8 @@ TEST(TabFields, CountBitsAgreesWithPopcount) {
 TEST(TabFields, PaddedTwinLeadTestAgreesWithTheByteTest) {
   std::mt19937 rng(932);
   // Every lead byte that has a twin, its neighbours, ASCII and TAB.
-  const std::string alphabet = std::string("\x87\xED\xEE\xFA\xFB\xFC\x86\x88\xEC\xEF\xF9\xFD") +
-                               "\x82\xA0" + "a1 \t";
+  const std::string alphabet =
+      std::string("\x87\xED\xEE\xFA\xFB\xFC\x86\x88\xEC\xEF\xF9\xFD") + "\x82\xA0" + "a1 \t";
   for (int round = 0; round < 20000; ++round) {
     const std::size_t length = rng() % 40;
     std::string bytes;

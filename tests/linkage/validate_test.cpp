@@ -252,9 +252,9 @@ TEST(BlankReasons, MarksForNotMeasured) {
     const char* value;
     bool mark;
   } cases[] = {
-      {31, "999", true},   {32, " 999 ", true}, {37, "999", true},  {22, "99.9", true},
-      {52, " 99.9", true}, {31, "998", false},  {31, "999.0", false}, {22, "999", false},
-      {52, "99.90", false}, {6, "999", false},  {7, "999", false},
+      {31, "999", true},    {32, " 999 ", true}, {37, "999", true},    {22, "99.9", true},
+      {52, " 99.9", true},  {31, "998", false},  {31, "999.0", false}, {22, "999", false},
+      {52, "99.90", false}, {6, "999", false},   {7, "999", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsNotMeasuredMark(T(c.value), c.position), c.mark) << c.position << " " << c.value;

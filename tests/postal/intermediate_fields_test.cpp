@@ -29,10 +29,22 @@ std::string Outcome(bool split, const IntermediateFields& fields, std::string_vi
 }
 
 TEST(IntermediateFields, SameAsTheGeneralSplit) {
-  const std::string pieces[] = {"\t",       "\t",       "\t",     "D0012",    "123-4567",
-                                "\x8E\x52", "\x94\xFC", "\x87\x90", "\xED\x40", "\xFA\x5C",
-                                "\x81",     " ",        ",",      "abcdefghijklmnopq",
-                                std::string("\0", 1),   "\""};
+  const std::string pieces[] = {"\t",
+                                "\t",
+                                "\t",
+                                "D0012",
+                                "123-4567",
+                                "\x8E\x52",
+                                "\x94\xFC",
+                                "\x87\x90",
+                                "\xED\x40",
+                                "\xFA\x5C",
+                                "\x81",
+                                " ",
+                                ",",
+                                "abcdefghijklmnopq",
+                                std::string("\0", 1),
+                                "\""};
   std::mt19937 rng(1510);
   // The same objects for every line: nothing of a longer line may remain.
   IntermediateFields sse2;

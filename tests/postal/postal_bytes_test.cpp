@@ -65,11 +65,11 @@ TEST(PostalLineBytes, SameAsTheTextRulesOnRandomLines) {
 TEST(PostalLineBytes, LinesTakenInBulkSameAsOneByOne) {
   const Text date = u"20260601";
   const KarteMap karte(std::vector<Text>{u"12345,D001", T("7,山"), u"9,", T("8,纊")});
-  const std::string pieces[] = {"\t",       "\t",       "\t",       "\t",      "\t",
-                                "D001",     "D002",     "\xED\x40", "\xFA\x5C", " ",
-                                "\x8E\x52", "\x94\xFC", "\x87\x90", "123-4567", "\"",
-                                "\r\n",     "\r\n",     "\r",       "\n",
-                                "abcdefghijklmnopqrstu"};
+  const std::string pieces[] = {"\t",       "\t",       "\t",       "\t",
+                                "\t",       "D001",     "D002",     "\xED\x40",
+                                "\xFA\x5C", " ",        "\x8E\x52", "\x94\xFC",
+                                "\x87\x90", "123-4567", "\"",       "\r\n",
+                                "\r\n",     "\r",       "\n",       "abcdefghijklmnopqrstu"};
   // Cut as the line reader cuts: at the first CR or LF, a CR LF being one break.
   const auto cut = [](std::string_view bytes, std::size_t& at) {
     const std::size_t end = std::min(bytes.find_first_of("\r\n", at), bytes.size());
@@ -134,8 +134,8 @@ TEST(PostalDefinitionBytes, SameAsTheMapOfTheDecodedLines) {
   test::WriteBytes(def, bytes);
   const KarteMap fromFile(def);
   const KarteMap fromText(LoadWholeFile(def));
-  const std::string keys[] = {"D001",     " D002",    "D002",         "E,1",      "E",
-                              "D009",     "no comma", "\xED\x40",     "\xFA\x5C", "\x87\x90X",
+  const std::string keys[] = {"D001",      " D002",    "D002",        "E,1",      "E",
+                              "D009",      "no comma", "\xED\x40",    "\xFA\x5C", "\x87\x90X",
                               "\x81\xE0X", "\x81",     std::string(), "d001"};
   for (const std::string& key : keys) {
     const Text text = Cp932Decode(key);

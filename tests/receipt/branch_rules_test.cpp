@@ -117,7 +117,7 @@ TEST(SafeFileName, StaysInsideTheProgramFolder) {
   }
   // A byte that was not Shift_JIS decodes to a lone surrogate; it becomes "_".
   EXPECT_EQ(SafeFileName(Text(u"20\xDC80"
-                                u"4_1.UKE")),
+                              u"4_1.UKE")),
             u"20_4_1.UKE");
 }
 

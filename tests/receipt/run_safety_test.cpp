@@ -32,7 +32,9 @@ const RunCase kRuns[] = {
      },
      "(202604提出_社保)RECEIPTC.uke"},
     {"anonymization",
-     [](const Env& env, TextView file, ClickOutputs* click) { return AnonymizeReceipt(env, file, click); },
+     [](const Env& env, TextView file, ClickOutputs* click) {
+       return AnonymizeReceipt(env, file, click);
+     },
      "202604_1.UKE"},
 };
 
@@ -45,8 +47,9 @@ TEST_F(ReceiptRunSafety, InputNamedLikeItsOutputInTheProgramFolderIsRefused) {
     const fs::path input = Out(c.shahoName);
     WriteBytes(input, kShaho);
     const RunResult r = c.run(env_, PathText(input), nullptr);
-    EXPECT_EQ(r.messages, (std::vector<Message>{{MsgKind::Warning,
-                                                 T("変換後のファイル名「") + T(c.shahoName) +
+    EXPECT_EQ(
+        r.messages,
+        (std::vector<Message>{{MsgKind::Warning, T("変換後のファイル名「") + T(c.shahoName) +
                                                      T("」が変換前のファイルと同じになるため、作"
                                                        "成しません。")}}))
         << c.what;
@@ -70,10 +73,10 @@ TEST_F(ReceiptRunSafety, SecondFileOfTheSameNameInOneClickIsNotWritten) {
     const RunResult r2 = c.run(env_, later, &click);
     EXPECT_TRUE(r1.wrote() && r1.messages.empty()) << c.what;
     EXPECT_EQ(r2.messages,
-              (std::vector<Message>{{MsgKind::Warning,
-                                     T("「") + later + T("」の変換後のファイル名「") +
-                                         T(c.shahoName) + T("」が「") + first +
-                                         T("」の変換後のファイルと同じになるため、作成しません。")}}))
+              (std::vector<Message>{
+                  {MsgKind::Warning,
+                   T("「") + later + T("」の変換後のファイル名「") + T(c.shahoName) + T("」が「") +
+                       first + T("」の変換後のファイルと同じになるため、作成しません。")}}))
         << c.what;
     EXPECT_FALSE(r2.wrote());
     EXPECT_FALSE(r2.stopped);

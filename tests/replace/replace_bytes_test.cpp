@@ -70,13 +70,12 @@ TEST(ReplaceLineBytes, SameAsTheRuleOnRandomLines) {
   // byte, a kanji whose trail byte is "1" ("1" is 31, never a trail byte; 8E31
   // is no code), a kanji with trail byte "A" (8341 = ア).
   const std::string pieces[] = {
-      "0000000123", "0000000456", "123",      "1",        "A",    "a",
-      ",",          "\t",         " ",        "\"",       "\"\"", "\x8E\x52",
-      "\xED\x40",   "\x81",       "\x83\x41", "\x82\x50", "\r",   std::string("\0", 1),
+      "0000000123", "0000000456", "123", "1", "A", "a", ",", "\t", " ", "\"", "\"\"", "\x8E\x52",
+      "\xED\x40", "\x81", "\x83\x41", "\x82\x50", "\r", std::string("\0", 1),
       // Bytes that may start a code with a twin yet come back as they are
       // (FC as the trail byte of 美, the circled 1, the small roman 1), and
       // one that does not (8790 -> 81E0).
-      "\x94\xFC",   "\x87\x40",   "\xFA\x40", "\x87\x90", "\xEE\xEF", "\x87\x54"};
+      "\x94\xFC", "\x87\x40", "\xFA\x40", "\x87\x90", "\xEE\xEF", "\x87\x54"};
   NumberMap map;
   map.Add(u"0000000123", u"0000000999");
   map.Add(u"1", u"22");
@@ -178,10 +177,28 @@ TEST(ReplaceRecordBytes, SameAsTheRuleOnRandomRecords) {
   // number (field 13) about half of the time. Pieces as above, with the
   // payers and the map's keys; some fields hold a comma, quote or blank.
   const std::string ids[] = {"IR", "RE", "HO", "", "\"RE\"", " IR", "re", "R\"E"};
-  const std::string pieces[] = {
-      "123",      "ABC",      "abc",  "1",        "2",    "K1",   "7",    "Q",
-      "\x83\x41", "\x82\x50", "\xED\x40", "\x81", "\"",   " ",    "\t",   ",",
-      std::string("\0", 1), "\x94\xFC", "\x87\x40", "\xFA\x40", "\x87\x90", "\x87\x54"};
+  const std::string pieces[] = {"123",
+                                "ABC",
+                                "abc",
+                                "1",
+                                "2",
+                                "K1",
+                                "7",
+                                "Q",
+                                "\x83\x41",
+                                "\x82\x50",
+                                "\xED\x40",
+                                "\x81",
+                                "\"",
+                                " ",
+                                "\t",
+                                ",",
+                                std::string("\0", 1),
+                                "\x94\xFC",
+                                "\x87\x40",
+                                "\xFA\x40",
+                                "\x87\x90",
+                                "\x87\x54"};
   NumberMap map;
   map.Add(u"123", u"0000000999");
   map.Add(u"abc", u"X,Y");    // a new number with a comma is written as it is

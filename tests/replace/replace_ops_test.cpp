@@ -307,8 +307,8 @@ TEST_F(ReplaceRun, RomanNumeralsFoldAsOtherLetters) {
        "IR,1\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,999,x\r\n"},
       {"mode 2, small numeral FA40", true, "\x87\x54-1,999\r\n", re + "\xFA\x40-1,x\r\n",
        "IR,1\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,999,x\r\n"},
-      {"mode 2, capital FA53 against small EEF8", true, "\xEE\xF8-2,7\r\n",
-       re + "\xFA\x53-2\r\n", "IR,1\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,7\r\n"},
+      {"mode 2, capital FA53 against small EEF8", true, "\xEE\xF8-2,7\r\n", re + "\xFA\x53-2\r\n",
+       "IR,1\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,7\r\n"},
       {"mode 2, a UTF-8 file read as text", true, "\x87\x54-1,999\r\n",
        "\xEF\xBB\xBF" + ToUtf8(u"IR,1\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,\u2170-1\r\n"),
        "IR,1\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,999\r\n"},
@@ -336,16 +336,22 @@ TEST_F(ReplaceRun, CountsOfNumbersReplacedAndNotFound) {
   };
   const std::string re = "RE,1,2,3,4,5,6,7,8,9,10,11,12,";
   const std::vector<Case> cases = {
-      {"mode 2, every number found", true, "IR,1\r\n" + re + "1\r\nHO,1\r\n" + re + "2\r\n",
+      {"mode 2, every number found",
+       true,
+       "IR,1\r\n" + re + "1\r\nHO,1\r\n" + re + "2\r\n",
        {"RE 2件を読み、患者番号を2件置き換えました"}},
-      {"mode 2, blank and missing numbers", true,
+      {"mode 2, blank and missing numbers",
+       true,
        "IR,1\r\n" + re + "\r\n" + re + " \r\n" + re + "7\r\n" + re + "1\r\nre,9\r\n",
        {"RE 4件を読み、患者番号を1件置き換えました", "定義にない番号: 1件（4行目）"}},
-      {"mode 2, more than five not found", true,
+      {"mode 2, more than five not found",
+       true,
        "IR,1\n" + re + "3\n" + re + "4\n\n" + re + "5\n" + re + "6\n" + re + "7\n" + re + "8\n",
        {"RE 6件を読み、患者番号を0件置き換えました",
         "定義にない番号: 6件（2, 3, 5, 6, 7行目ほか）"}},
-      {"mode 1", false, "A\t0000000001\r\nB\t0000000003\r\nC\t\"\"\r\nD\t1\r\n",
+      {"mode 1",
+       false,
+       "A\t0000000001\r\nB\t0000000003\r\nC\t\"\"\r\nD\t1\r\n",
        {"4行を読み、患者番号を1件置き換えました", "定義にない番号: 2件（2, 4行目）"}},
   };
   for (const auto& c : cases) {
@@ -559,11 +565,11 @@ TEST_F(ReplaceRun, Mode2SecondFileOfTheSameNameAndKindIsNotWritten) {
   EXPECT_FALSE(results[1].wrote());
   EXPECT_FALSE(results[1].stopped);
   EXPECT_TRUE(results[1].gstMsg.empty());
-  EXPECT_EQ(results[1].messages,
-            (std::vector<Message>{
-                {MsgKind::Warning, T("「") + later + T("」の変換後のファイル名「R_1R.UKE」が「") +
-                                       first +
-                                       T("」の変換後のファイルと同じになるため、作成しません。")}}));
+  EXPECT_EQ(
+      results[1].messages,
+      (std::vector<Message>{
+          {MsgKind::Warning, T("「") + later + T("」の変換後のファイル名「R_1R.UKE」が「") + first +
+                                 T("」の変換後のファイルと同じになるため、作成しません。")}}));
   EXPECT_EQ(ListFiles(env.programDir), std::vector<std::string>{"R_1R.UKE"});
   EXPECT_EQ(ReadBytes(env.programDir / "R_1R.UKE"), "IR,1\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,9\r\n");
 

@@ -99,8 +99,9 @@ TEST_F(HeldFiles, AnOutputHeldThroughoutIsNamedWithTheCauseAndKept) {
     Holder holder(output, 4000);
     ASSERT_TRUE(holder.held());
     const RunResult r = Run();
-    EXPECT_EQ(Messages(r), std::vector<std::string>{ToUtf8(T("ファイル ") + PathText(output) +
-                                                           T(" に書き込めません。\n") + kHeldText)});
+    EXPECT_EQ(Messages(r),
+              std::vector<std::string>{ToUtf8(T("ファイル ") + PathText(output) +
+                                              T(" に書き込めません。\n") + kHeldText)});
     EXPECT_TRUE(r.written.empty());
   }
   EXPECT_EQ(ReadBytes(output), "earlier");

@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <vector>
 
-#include "ui/app_context.h"
 #include "postal/postal_ops.h"
+#include "ui/app_context.h"
 
 class QComboBox;
 class QFrame;

@@ -4,10 +4,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ui/widgets.h"
-#include "ui/window_behaviour.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "ui/widgets.h"
+#include "ui/window_behaviour.h"
 
 namespace tavo::ui {
 

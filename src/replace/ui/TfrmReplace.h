@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <vector>
 
-#include "ui/app_context.h"
 #include "replace/replace_ops.h"
+#include "ui/app_context.h"
 
 class QLabel;
 class QLineEdit;

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "ui/app_context.h"
 #include "core/ini.h"
 #include "gui_support/scripted_dialogs.h"
 #include "support/test_util.h"
+#include "ui/app_context.h"
 
 namespace tavo::test {
 

@@ -2,12 +2,12 @@
 #include <QFileInfo>
 
 #include "app/TfrmMain.h"
-#include "ui/TfrmMsg.h"
 #include "app/TfrmOption.h"
 #include "app/TfrmSavePath.h"
 #include "app/TfrmSyosai.h"
 #include "app_fixture.h"
 #include "gui_support/gallery.h"
+#include "ui/TfrmMsg.h"
 
 namespace tavo::test {
 namespace {

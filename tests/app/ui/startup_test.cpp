@@ -106,8 +106,8 @@ TEST_F(StartupTest, MainWindowRunsUntilItCloses) {
 #ifdef _WIN32
 TEST_F(StartupTest, SecondStartBringsTheFirstCopysWindowBackAndEnds) {
   // A plain window stands for the first copy's main window, minimized.
-  const HWND first = CreateWindowExW(0, L"STATIC", L"NIVAサポートツール", WS_OVERLAPPEDWINDOW,
-                                     0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  const HWND first = CreateWindowExW(0, L"STATIC", L"NIVAサポートツール", WS_OVERLAPPEDWINDOW, 0, 0,
+                                     300, 200, nullptr, nullptr, nullptr, nullptr);
   // Wine without a display makes no window (the GUI tests run on Qt's offscreen
   // platform); under Xvfb it does.
   if (!first) GTEST_SKIP() << "no window can be made here (no display)";
@@ -182,8 +182,7 @@ TEST_F(StartupTest, ProgramFolderThatCannotBeWrittenIsNamedBeforeTheMainWindow) 
   });
   EXPECT_EQ(Run(), 0);
   const std::string expected =
-      "警告: プログラムのフォルダーに書き込めません：\n" +
-      ToUtf8(PathText(env.programDir)) +
+      "警告: プログラムのフォルダーに書き込めません：\n" + ToUtf8(PathText(env.programDir)) +
       "\n\n出力ファイルと設定（user.ini）はこのフォルダーに書き込まれるため、"
       "このままでは処理ができません。\n"
       "プログラムのフォルダーごと、書き込みのできる場所（Program Files の下ではない、"
@@ -211,7 +210,8 @@ class QtJapaneseTest : public AppTest {
 
 TEST_F(QtJapaneseTest, LoadedFromTheProgramFolder) {
   ASSERT_TRUE(fs::copy_file(fs::path(TAVO_QTBASE_JA_QM), env.programDir / "qtbase_ja.qm"));
-  translator = ui::InstallQtJapanese(*QCoreApplication::instance(), ui::Q(PathText(env.programDir)));
+  translator =
+      ui::InstallQtJapanese(*QCoreApplication::instance(), ui::Q(PathText(env.programDir)));
   ASSERT_NE(translator, nullptr);
   // The edit boxes' context menu.
   EXPECT_NE(QCoreApplication::translate("QLineEdit", "&Undo"), U("&Undo"));
@@ -219,7 +219,8 @@ TEST_F(QtJapaneseTest, LoadedFromTheProgramFolder) {
 }
 
 TEST_F(QtJapaneseTest, QtsOwnFolderWhenTheProgramFolderHasNone) {
-  translator = ui::InstallQtJapanese(*QCoreApplication::instance(), ui::Q(PathText(env.programDir)));
+  translator =
+      ui::InstallQtJapanese(*QCoreApplication::instance(), ui::Q(PathText(env.programDir)));
 #ifdef _WIN32
   // The Windows Qt the tests run against carries no translations: on Windows
   // the file ships beside the program only.

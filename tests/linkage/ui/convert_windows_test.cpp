@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files.h"
 #include "gui_support/drop.h"
 #include "gui_support/gallery.h"
 #include "gui_support/scripted_dialogs.h"
@@ -14,7 +15,6 @@
 #include "linkage/ui/TfrmConvert.h"
 #include "linkage/ui/TfrmConvert2.h"
 #include "support/test_util.h"
-#include "core/files.h"
 
 namespace tavo::ui {
 namespace {
@@ -320,11 +320,12 @@ TEST_F(ConvertWindowTest, Converter2RefusesAFileWithoutYearMonth) {
   Click(w, "Button1");
   Get<QLineEdit>(w, "Edit1")->setText(QP(shortFile));
   Click(w, "Button1");
-  EXPECT_EQ(dlg.MessageLines(),
-            (Lines{"情報: 変換前ファイルを選択します", "エラー: " + why,
-                   "エラー: 変換前ファイルが選択されていません。先に「変換前ファイル選択」でファイル"
-                   "を選んでください。",
-                   "警告: " + why + "\n外来データファイル（FFファイル）ではありません。"}));
+  EXPECT_EQ(
+      dlg.MessageLines(),
+      (Lines{"情報: 変換前ファイルを選択します", "エラー: " + why,
+             "エラー: 変換前ファイルが選択されていません。先に「変換前ファイル選択」でファイル"
+             "を選んでください。",
+             "警告: " + why + "\n外来データファイル（FFファイル）ではありません。"}));
   EXPECT_TRUE(dlg.modalTitles.empty());
   EXPECT_EQ(ListFiles(env.programDir), std::vector<std::string>{"user.ini"});
 }
@@ -365,9 +366,9 @@ TEST_F(ConvertWindowTest, AnonymizerRefusesAReceiptFile) {
   TfrmConvert2 w(ctx);
   Get<QLineEdit>(w, "Edit1")->setText(QP(receipt));
   Click(w, "Button5");
-  EXPECT_EQ(dlg.MessageLines(),
-            Lines{"警告: ファイル " + ToUtf8(PathText(receipt)) +
-                  " の2行目はタブ区切りではありません。\n外来データファイル（FFファイル）ではありません。"});
+  EXPECT_EQ(dlg.MessageLines(), Lines{"警告: ファイル " + ToUtf8(PathText(receipt)) +
+                                      " の2行目はタブ区切りではありません。\n外来データファイル（FF"
+                                      "ファイル）ではありません。"});
   EXPECT_TRUE(dlg.modalTitles.empty());
   EXPECT_TRUE(ListFiles(env.programDir).empty());
   EXPECT_EQ(ReadBytes(receipt), bytes);

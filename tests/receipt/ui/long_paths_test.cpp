@@ -24,8 +24,9 @@ class LongPaths : public AppTest {
     std::string name;
     for (int i = 0; i < 8; ++i) name += "レセプト電算";
     fs::path dir = tmp.path();
-    for (int i = 0; i < 6; ++i) dir /= fs::path(std::u8string(name.begin(), name.end()) + u8"の" +
-                                            std::u8string(1, char8_t('0' + i)));
+    for (int i = 0; i < 6; ++i)
+      dir /= fs::path(std::u8string(name.begin(), name.end()) + u8"の" +
+                      std::u8string(1, char8_t('0' + i)));
     fs::create_directories(dir);
     return dir;
   }

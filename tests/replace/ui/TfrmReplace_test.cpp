@@ -374,10 +374,10 @@ TEST_F(TfrmReplaceMode2, SecondFileOfTheSameNameAndKindIsNotWritten) {
   SetText(w, "Edit3", QP(def));
   dlg.modalHandlers.push_back([&](QDialog* d) { Click(*d, "Button1"); });
   Click(w, "Button1");
-  EXPECT_EQ(dlg.MessageLines(),
-            Lines{"警告: 「" + ToUtf8(PathText(other)) +
-                  "」の変換後のファイル名「RECEIPTC_1R.UKE」が「" + ToUtf8(PathText(shaho)) +
-                  "」の変換後のファイルと同じになるため、作成しません。"});
+  EXPECT_EQ(
+      dlg.MessageLines(),
+      Lines{"警告: 「" + ToUtf8(PathText(other)) + "」の変換後のファイル名「RECEIPTC_1R.UKE」が「" +
+            ToUtf8(PathText(shaho)) + "」の変換後のファイルと同じになるため、作成しません。"});
   EXPECT_EQ(std::count(dlg.modalTitles.begin(), dlg.modalTitles.end(), Q("確認")), 1);
   EXPECT_EQ(test::ListFiles(env.downloadsDir), Lines{"RECEIPTC_1R.UKE"});
   EXPECT_TRUE(test::ListFiles(env.programDir).empty());
