@@ -139,8 +139,8 @@ void TfrmMain::RunBoth(const char* what, Run run) {
     }
     RecordRun(ctx_.env.programDir, result);
     ShowMessages(ctx_.dialogs, this, result);
-    if (!result.gstFile1.empty()) gstFile1 = Q(result.gstFile1);
-    if (!result.gstFile2.empty()) gstFile2 = Q(result.gstFile2);
+    if (!result.confirmation.firstOutput.empty()) gstFile1 = Q(result.confirmation.firstOutput);
+    if (!result.confirmation.secondOutput.empty()) gstFile2 = Q(result.confirmation.secondOutput);
     counts << CountLines(result);
     if (result.stopped) return;
   }

@@ -71,7 +71,8 @@ LeftOut JudgeLineView(std::string_view utf8, CheckupWindow window, CheckupBytes&
 Text OutputName(TextView mstNgt);
 
 // The import. pstAddFile may be empty. On success writes
-// mstNgt + "_carte_特定健診.csv" into the program folder and sets gstMsg / gstFile1.
+// mstNgt + "_carte_特定健診.csv" into the program folder and sets the confirmation (message, first
+// output).
 RunResult Cnv(const Env& env, TextView year, TextView month, TextView pstTkkFile,
               TextView pstAddFile);
 

@@ -6,9 +6,9 @@ namespace tavo {
 
 void RunResult::HandOver(const std::filesystem::path& target, const Text& name) {
   written.push_back(target);
-  gstMsg = name + T("が作成されました");
-  gstFile1 = name;
-  gstFile2.clear();
+  confirmation.message = name + T("が作成されました");
+  confirmation.firstOutput = name;
+  confirmation.secondOutput.clear();
 }
 
 bool RunResult::RefusesOverwrite(const std::filesystem::path& target, const Text& name,

@@ -1,7 +1,9 @@
 // The outcome of one run operation, as the windows and the CLI consume it.
 #pragma once
 
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <vector>
 
 #include "core/errors.h"
@@ -13,10 +15,14 @@ struct RunResult {
   std::vector<std::filesystem::path> written;  // full paths of the files written
   bool stopped = false;  // a failure that ends the whole click (e.g. index error)
 
-  // Hand-over to the confirmation window; empty when the run set nothing.
-  Text gstMsg;
-  Text gstFile1;
-  Text gstFile2;
+  // What the confirmation window gets: its message ("…が作成されました") and
+  // the output names it moves (the first is the 社保 one of the receipt runs,
+  // the second the 国保 one). All empty when the run opens no window.
+  struct Confirmation {
+    Text message;
+    Text firstOutput;
+    Text secondOutput;
+  } confirmation;
 
   // What the run did, in numbers: short lines of plain Japanese ("RE 120件を読み、
   // 患者番号 37件を変更"). The confirmation window shows them under its message,
@@ -41,6 +47,13 @@ struct RunResult {
     inputs = std::move(in);
   }
 
+  // The error that ends the click: nothing counts as written.
+  void FailWith(Text why) {
+    written.clear();
+    Error(std::move(why));
+    stopped = true;
+  }
+
   // The run wrote its one output `name` at `target`: record it and hand it to
   // the confirmation window with "<name>が作成されました".
   void HandOver(const std::filesystem::path& target, const Text& name);
@@ -49,6 +62,23 @@ struct RunResult {
   bool RefusesOverwrite(const std::filesystem::path& target, const Text& name,
                         const std::vector<std::filesystem::path>& inputs);
 };
+
+// Runs `body`, a run's work, and turns what stops it into the error that ends
+// the click: a file that cannot be read or written, memory running out, or
+// any other failure. Nothing the body wrote is reported as written (its
+// outputs are atomic files that were not committed, or that it removed).
+template <typename Body>
+void Guarded(RunResult& r, Body&& body) {
+  try {
+    body();
+  } catch (const OpError& e) {
+    r.FailWith(e.text());
+  } catch (const std::bad_alloc&) {
+    r.FailWith(T("メモリが不足しています。"));
+  } catch (const std::exception& e) {
+    r.FailWith(FromUtf8(e.what()));
+  }
+}
 
 // The outputs one click of a run button (or one tavo-cli command) has written
 // so far. Two inputs can give one output name (two receipt files of the same

@@ -64,7 +64,7 @@ Text WidenedText(std::size_t values);
 // outpatient file, loads it (whole-file loading), converts and writes
 // year-month + "_carte.csv" into the program folder; a file of no patient
 // row writes nothing. A value's commas become "，", so that it keeps its
-// column. Sets gstMsg / gstFile1 when the confirmation window is to open.
+// column. Sets the confirmation (message, first output) when the confirmation window is to open.
 RunResult Cnv(const Env& env, TextView pstFile);
 
 }  // namespace tavo::linkage

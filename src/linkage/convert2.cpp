@@ -1095,14 +1095,15 @@ RunResult Conv2(const Env& env, TextView pstFile) {
     if (report.count() > 0 || report.widened() > 0) {
       // The report goes with the output as the second file.
       result.written.push_back(report.target());
-      result.gstFile2 = reportName;
+      result.confirmation.secondOutput = reportName;
     }
     if (report.count() > 0) {
-      result.gstMsg += u'\n' + T("検証で") + FromUtf8(std::to_string(report.count())) +
-                       T("件の値を空欄にしました（") + reportName + T("）");
+      result.confirmation.message += u'\n' + T("検証で") +
+                                     FromUtf8(std::to_string(report.count())) +
+                                     T("件の値を空欄にしました（") + reportName + T("）");
     }
     if (noRecelist) {
-      result.gstMsg +=
+      result.confirmation.message +=
           u'\n' +
           T("recelist.csv が見つからないため、カルテ番号の列にはデータ識別番号を入れました");
     }

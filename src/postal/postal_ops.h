@@ -185,7 +185,7 @@ void IntermediateLineBytes(std::string_view line, const Text& date, const KarteM
 Text OutputName(TextView mstNgt);
 
 // Run on an OUTPUT file. On success writes mstNgt + "_postcode.csv" into the
-// program folder and sets gstMsg / gstFile1.
+// program folder and sets the confirmation (message, first output).
 RunResult Cnv(const Env& env, TextView year, TextView month, TextView pstFile);
 // Run on an intermediate file with its definition file; same contract.
 RunResult Cnv2(const Env& env, TextView year, TextView month, TextView pstFile, TextView pstFile2);

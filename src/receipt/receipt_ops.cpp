@@ -283,26 +283,6 @@ const Text& MissingFileText() {
   return t;
 }
 
-// Runs `body` and turns a failure into the error box that ends the click.
-template <typename Body>
-void Guarded(RunResult& r, Body&& body) {
-  try {
-    body();
-  } catch (const OpError& e) {
-    r.written.clear();
-    r.Error(e.text());
-    r.stopped = true;
-  } catch (const std::bad_alloc&) {
-    r.written.clear();
-    r.Error(T("メモリが不足しています。"));
-    r.stopped = true;
-  } catch (const std::exception& e) {
-    r.written.clear();
-    r.Error(FromUtf8(e.what()));
-    r.stopped = true;
-  }
-}
-
 // The output name is known only at the end: it must neither be the input nor
 // an output of an earlier run of the same click.
 bool Refuses(RunResult& r, const fs::path& target, const Text& name, const fs::path& input,
@@ -429,8 +409,8 @@ RunResult RemoveBranchNumbers(const Env& env, TextView pstFile, const BranchOpti
     out.CommitAs(target);
     if (click) click->Add(target, pstFile);
     r.written.push_back(target);
-    r.gstMsg = KindText(kokuho) + T("の枝番除去ファイル") + T("が作成されました");
-    (kokuho ? r.gstFile2 : r.gstFile1) = name;
+    r.confirmation.message = KindText(kokuho) + T("の枝番除去ファイル") + T("が作成されました");
+    (kokuho ? r.confirmation.secondOutput : r.confirmation.firstOutput) = name;
     r.Count(KindText(kokuho) + T("：RE ") + IntToText(records) + T("件を読み、患者番号 ") +
             IntToText(changed) + T("件を変更しました"));
   });
@@ -573,8 +553,8 @@ RunResult AnonymizeReceipt(const Env& env, TextView pstFile, ClickOutputs* click
     out.CommitAs(target);
     if (click) click->Add(target, pstFile);
     r.written.push_back(target);
-    r.gstMsg = KindText(kokuho) + T("の匿名化ファイル") + T("が作成されました");
-    (kokuho ? r.gstFile2 : r.gstFile1) = name;
+    r.confirmation.message = KindText(kokuho) + T("の匿名化ファイル") + T("が作成されました");
+    (kokuho ? r.confirmation.secondOutput : r.confirmation.firstOutput) = name;
     r.Count(KindText(kokuho) + T("：患者名 ") + IntToText(names) +
             T("件をダミーに置き換え、SJ・CO ") + IntToText(removed) + T("行を除きました"));
   });

@@ -31,13 +31,11 @@ std::string GetKnjBngBytes(std::string_view pstKnjBng);
 Text GetKnjBng2(TextView pstKnjBng, std::int32_t KStart, std::int32_t KEnd);
 
 // One branch-removal run on one receipt file. On success the result names the
-// written file and carries gstMsg and gstFile1 (社保) or gstFile2 (国保), and
-// counts the RE records read and the patient numbers changed.
-// `stopped` is set when the failure ends the whole click (index error).
-// A file that is not a receipt file of the `expected` kind is refused with a
-// warning. The run refuses an output name that is its input, or that `click`
-// (the runs of the same click so far) has already written; it adds its output
-// to `click`.
+// written file and carries the confirmation message and its first (社保) or second (国保) output,
+// and counts the RE records read and the patient numbers changed. `stopped` is set when the failure
+// ends the whole click (index error). A file that is not a receipt file of the `expected` kind is
+// refused with a warning. The run refuses an output name that is its input, or that `click` (the
+// runs of the same click so far) has already written; it adds its output to `click`.
 RunResult RemoveBranchNumbers(const Env& env, TextView pstFile, const BranchOptions& options,
                               ClickOutputs* click = nullptr,
                               ReceiptKind expected = ReceiptKind::Any);

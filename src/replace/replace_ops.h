@@ -74,7 +74,7 @@ Text OutputName1(TextView inputName);
 Text OutputName2(TextView inputName, TextView suffix);
 
 // Mode-1 run on one outpatient file; on success writes one file into
-// env.programDir and sets gstMsg / gstFile1 (gstFile2 empty) and the counts.
+// env.programDir and sets the confirmation (message, first output; no second) and the counts.
 // Each run names itself for the run history, with the map's definition file
 // and its input.
 RunResult Cnv(const Env& env, TextView pstFile, const NumberMap& map);

@@ -94,7 +94,8 @@ void ReportRun(AppContext& ctx, QWidget* parent, const RunResult& result) {
   ShowMessages(ctx.dialogs, parent, result);
   if (!result.wrote()) return;
   TfrmMsg(ctx, parent)
-      .DspSet(Q(result.gstMsg), Q(result.gstFile1), Q(result.gstFile2), CountLines(result));
+      .DspSet(Q(result.confirmation.message), Q(result.confirmation.firstOutput),
+              Q(result.confirmation.secondOutput), CountLines(result));
 }
 
 namespace {

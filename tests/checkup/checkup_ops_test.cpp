@@ -97,9 +97,9 @@ TEST(CheckupCnv, WholeFileMatchesFixture) {
   EXPECT_TRUE(r.messages.empty()) << testing::PrintToString(MessageLines(r));
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(r.written[0], env.programDir / T("202606_carte_特定健診.csv"));
-  EXPECT_EQ(ToUtf8(r.gstMsg), "202606_carte_特定健診.csvが作成されました");
-  EXPECT_EQ(ToUtf8(r.gstFile1), "202606_carte_特定健診.csv");
-  EXPECT_TRUE(r.gstFile2.empty());
+  EXPECT_EQ(ToUtf8(r.confirmation.message), "202606_carte_特定健診.csvが作成されました");
+  EXPECT_EQ(ToUtf8(r.confirmation.firstOutput), "202606_carte_特定健診.csv");
+  EXPECT_TRUE(r.confirmation.secondOutput.empty());
   EXPECT_EQ(ReadBytes(r.written[0]), Fixture("checkup/202606_carte_checkup.expected"));
   // 21 lines: 11 qualify for 10 patients (12345 twice); left out are the
   // blank line, 1100 (four fields), 200, 700 and 1200 (month), 400, 500, 800

@@ -63,9 +63,9 @@ TEST(Converter1, WholeFileMatchesHandWrittenOutput) {
   const Env env = MakeEnv(dir.path());
   const RunResult r = Cnv(env, P(FixturePath("linkage/convert1_in.txt")));
   ASSERT_TRUE(r.messages.empty()) << ToUtf8(r.messages[0].text);
-  EXPECT_EQ(r.gstFile1, T("202605_carte.csv"));
-  EXPECT_EQ(r.gstMsg, T("202605_carte.csvが作成されました"));
-  EXPECT_EQ(r.gstFile2, Text());
+  EXPECT_EQ(r.confirmation.firstOutput, T("202605_carte.csv"));
+  EXPECT_EQ(r.confirmation.message, T("202605_carte.csvが作成されました"));
+  EXPECT_EQ(r.confirmation.secondOutput, Text());
   EXPECT_EQ(ReadBytes(env.programDir / "202605_carte.csv"),
             Fixture("linkage/convert1_expected.csv"));
   EXPECT_EQ(ListFiles(env.programDir), std::vector<std::string>{"202605_carte.csv"});
@@ -80,7 +80,7 @@ TEST(Converter1, YearMonthFromFirstUsableDataLine) {
                       Line(52, {{0, "1"}, {3, "202601"}}) + "\r\n" + Line(53, {{0, "2"}}) + "\r\n" +
                       Line(53, {{0, "2"}, {3, "202603"}}) + "\r\n"));
   const RunResult r = Cnv(env, P(in));
-  EXPECT_EQ(r.gstFile1, T("202603_carte.csv"));
+  EXPECT_EQ(r.confirmation.firstOutput, T("202603_carte.csv"));
   EXPECT_EQ(ReadBytes(env.programDir / "202603_carte.csv"),
             Sjis("カルテ番号,患者氏名,診療年月日,郵便番号,身長,体重,収縮期血圧,拡張期血圧,HbA1c,"
                  "LDLコレステロール,尿酸,空列\r\n2,,01,,,,,,,,\r\n"));
@@ -106,7 +106,7 @@ TEST(Converter1, WritesNothingWithoutAPatientRow) {
                                          T("読み飛ばした行: 1行（項目が足りない）、1行（カルテ番号"
                                            "が空欄）")}));
   EXPECT_FALSE(r.wrote());
-  EXPECT_TRUE(r.gstFile1.empty());
+  EXPECT_TRUE(r.confirmation.firstOutput.empty());
   EXPECT_TRUE(ListFiles(env.programDir).empty());
 }
 
@@ -172,7 +172,7 @@ TEST(Converter1, Failures) {
     ASSERT_EQ(r.messages.size(), 1u) << c.text;
     EXPECT_EQ(r.messages[0], (Message{c.kind, T(c.text)}));
     EXPECT_FALSE(r.wrote());
-    EXPECT_TRUE(r.gstFile1.empty());
+    EXPECT_TRUE(r.confirmation.firstOutput.empty());
   }
   EXPECT_TRUE(ListFiles(env.programDir).empty());
 }
@@ -188,15 +188,16 @@ TEST(Converter2, PositionalLayoutWholeFile) {
   EXPECT_EQ(s.ngt, u"202605");
   const RunResult r = Conv2(env, P(FixturePath("linkage/convert2_positional_in.txt")));
   ASSERT_TRUE(r.messages.empty());
-  EXPECT_EQ(r.gstMsg, T("202605_carte.csvが作成されました\n"
-                        "検証で17件の値を空欄にしました（202605_carte_検証.csv）"));
-  EXPECT_EQ(r.gstFile1, T("202605_carte.csv"));
-  EXPECT_EQ(r.gstFile2, T("202605_carte_検証.csv"));
-  EXPECT_EQ(r.written, (std::vector<fs::path>{env.programDir / "202605_carte.csv",
-                                              env.programDir / PathFromText(r.gstFile2)}));
+  EXPECT_EQ(r.confirmation.message, T("202605_carte.csvが作成されました\n"
+                                      "検証で17件の値を空欄にしました（202605_carte_検証.csv）"));
+  EXPECT_EQ(r.confirmation.firstOutput, T("202605_carte.csv"));
+  EXPECT_EQ(r.confirmation.secondOutput, T("202605_carte_検証.csv"));
+  EXPECT_EQ(r.written,
+            (std::vector<fs::path>{env.programDir / "202605_carte.csv",
+                                   env.programDir / PathFromText(r.confirmation.secondOutput)}));
   EXPECT_EQ(ReadBytes(env.programDir / "202605_carte.csv"),
             Fixture("linkage/convert2_positional_expected.csv"));
-  EXPECT_EQ(ReadBytes(env.programDir / PathFromText(r.gstFile2)),
+  EXPECT_EQ(ReadBytes(env.programDir / PathFromText(r.confirmation.secondOutput)),
             Fixture("linkage/convert2_positional_report.csv"));
   // The stale intermediate file of the positional conversion is removed.
   EXPECT_EQ(Names(env.programDir),
@@ -210,13 +211,13 @@ TEST(Converter2, ItemCodeLayoutWholeFileWithReceiptList) {
   WriteBytes(env.programDir / "output.tsv", "kept");
   const RunResult r = Conv2(env, P(FixturePath("linkage/convert2_itemcode_in.txt")));
   ASSERT_TRUE(r.messages.empty());
-  EXPECT_EQ(r.gstFile1, T("202606_carte.csv"));
-  EXPECT_EQ(r.gstFile2, T("202606_carte_検証.csv"));
-  EXPECT_EQ(r.gstMsg, T("202606_carte.csvが作成されました\n"
-                        "検証で11件の値を空欄にしました（202606_carte_検証.csv）"));
+  EXPECT_EQ(r.confirmation.firstOutput, T("202606_carte.csv"));
+  EXPECT_EQ(r.confirmation.secondOutput, T("202606_carte_検証.csv"));
+  EXPECT_EQ(r.confirmation.message, T("202606_carte.csvが作成されました\n"
+                                      "検証で11件の値を空欄にしました（202606_carte_検証.csv）"));
   EXPECT_EQ(ReadBytes(env.programDir / "202606_carte.csv"),
             Fixture("linkage/convert2_itemcode_expected.csv"));
-  EXPECT_EQ(ReadBytes(env.programDir / PathFromText(r.gstFile2)),
+  EXPECT_EQ(ReadBytes(env.programDir / PathFromText(r.confirmation.secondOutput)),
             Fixture("linkage/convert2_itemcode_report.csv"));
   EXPECT_EQ(ReadBytes(env.programDir / "output.tsv"), "kept");
 }
@@ -235,11 +236,12 @@ TEST(Converter2, CommasStayInTheirColumn) {
             Fixture("linkage/convert2_comma_expected.csv"));
   EXPECT_EQ(ReadBytes(env.programDir / PathFromText(T("202606_carte_検証.csv"))),
             Fixture("linkage/convert2_comma_report.csv"));
-  EXPECT_EQ(r.gstFile2, T("202606_carte_検証.csv"));
-  EXPECT_EQ(r.gstMsg, T("202606_carte.csvが作成されました\n"
-                        "検証で1件の値を空欄にしました（202606_carte_検証.csv）\n"
-                        "recelist.csv が見つからないため、カルテ番号の列にはデータ識別番号を入れ"
-                        "ました"));
+  EXPECT_EQ(r.confirmation.secondOutput, T("202606_carte_検証.csv"));
+  EXPECT_EQ(r.confirmation.message,
+            T("202606_carte.csvが作成されました\n"
+              "検証で1件の値を空欄にしました（202606_carte_検証.csv）\n"
+              "recelist.csv が見つからないため、カルテ番号の列にはデータ識別番号を入れ"
+              "ました"));
   EXPECT_EQ(r.counts, (std::vector<Text>{
                           T("3行を読み、2行を書き込みました（見出し行を除く）"),
                           T("読み飛ばした行: 1行（空行）"),
@@ -258,8 +260,8 @@ TEST(Converter2, PositionalCountsAndWidenedValuesAlone) {
   WriteBytes(in, "H\r\n1\t\t\t202605\r\n\r\n2\t\t\t202605\t\t\t\t\t\t\ta,b\r\n");
   const RunResult r = Conv2(env, P(in));
   ASSERT_TRUE(r.messages.empty());
-  EXPECT_EQ(r.gstMsg, T("202605_carte.csvが作成されました"));
-  EXPECT_EQ(r.gstFile2, T("202605_carte_検証.csv"));
+  EXPECT_EQ(r.confirmation.message, T("202605_carte.csvが作成されました"));
+  EXPECT_EQ(r.confirmation.secondOutput, T("202605_carte_検証.csv"));
   EXPECT_EQ(r.counts, (std::vector<Text>{
                           T("3行を読み、3行を書き込みました（見出し行を除く）"),
                           T("カンマを全角に置換した値: 1件（202605_carte_検証.csv に記録）"),
@@ -269,7 +271,7 @@ TEST(Converter2, PositionalCountsAndWidenedValuesAlone) {
   EXPECT_EQ(ReadBytes(env.programDir / "202605_carte.csv"),
             Sjis(ToUtf8(NumberedHeaderLine()) + "\r\n1,,20260501" + std::string(86, ',') +
                  "\r\n\r\n2,,20260501" + std::string(17, ',') + "a，b" + rest + "\r\n"));
-  EXPECT_EQ(ReadBytes(env.programDir / PathFromText(r.gstFile2)),
+  EXPECT_EQ(ReadBytes(env.programDir / PathFromText(r.confirmation.secondOutput)),
             Sjis("行番号,カルテ番号,項目名,元の値,理由\r\n"
                  "4,2,[19] 喫煙年数,\"a,b\",カンマを全角に置換\r\n"));
 }
@@ -335,15 +337,15 @@ TEST(Converter2, BlankReportGoesWithItsOutput) {
   WriteBytes(report, "earlier");
   RunResult r = Conv2(env, P(clean));
   ASSERT_TRUE(r.messages.empty());
-  EXPECT_EQ(r.gstMsg, T("202605_carte.csvが作成されました"));
-  EXPECT_EQ(r.gstFile2, T(""));
+  EXPECT_EQ(r.confirmation.message, T("202605_carte.csvが作成されました"));
+  EXPECT_EQ(r.confirmation.secondOutput, T(""));
   EXPECT_EQ(r.written, std::vector<fs::path>{env.programDir / "202605_carte.csv"});
   EXPECT_EQ(ListFiles(env.programDir), std::vector<std::string>{"202605_carte.csv"});
 
   // A run that fails writes neither file and keeps the earlier ones.
   r = Conv2(env, P(blanks));
-  EXPECT_EQ(r.gstMsg, T("202605_carte.csvが作成されました\n"
-                        "検証で1件の値を空欄にしました（202605_carte_検証.csv）"));
+  EXPECT_EQ(r.confirmation.message, T("202605_carte.csvが作成されました\n"
+                                      "検証で1件の値を空欄にしました（202605_carte_検証.csv）"));
   const std::string output = ReadBytes(env.programDir / "202605_carte.csv");
   const std::string reportBytes = ReadBytes(report);
   r = Conv2(env, P(dir / "missing.txt"));
@@ -455,8 +457,9 @@ TEST(Converter2, ChoiceByYearMonthAndNames) {
     WriteBytes(in, std::string("H\r\n1\t\t\t") + c.ngt + "\r\n");
     const RunResult r = Conv2(env, P(in));
     ASSERT_TRUE(r.messages.empty()) << c.ngt;
-    EXPECT_EQ(r.gstFile1, T(c.file));
-    EXPECT_EQ(r.gstMsg, T(c.file) + T("が作成されました") + (c.itemCode ? noList : Text()));
+    EXPECT_EQ(r.confirmation.firstOutput, T(c.file));
+    EXPECT_EQ(r.confirmation.message,
+              T(c.file) + T("が作成されました") + (c.itemCode ? noList : Text()));
     const std::string out = ReadBytes(env.programDir / c.file);
     EXPECT_EQ(out.substr(0, out.find("\r\n") + 2), c.itemCode ? longHeader : numbered) << c.ngt;
   }
@@ -479,7 +482,7 @@ TEST(Converter2, ByteNotShiftJisInTheYearMonthBecomesUnderscore) {
   const RunResult two = Conv2(env, P(in));
   for (const RunResult* r : {&one, &two}) {
     ASSERT_TRUE(r->messages.empty());
-    EXPECT_EQ(r->gstFile1, T("20_60_carte.csv"));
+    EXPECT_EQ(r->confirmation.firstOutput, T("20_60_carte.csv"));
   }
   EXPECT_EQ(ListFiles(env.programDir), std::vector<std::string>{"20_60_carte.csv"});
 }
@@ -603,7 +606,7 @@ TEST(Runs, RefuseAFileOfAnotherKind) {
         (std::vector<Message>{{MsgKind::Warning, T("ファイル ") + P(c.input) + c.why + kind}}));
     EXPECT_FALSE(r.wrote());
     EXPECT_FALSE(r.stopped);
-    EXPECT_TRUE(r.gstFile1.empty());
+    EXPECT_TRUE(r.confirmation.firstOutput.empty());
     EXPECT_EQ(r.operation, T(c.run));
     EXPECT_EQ(r.inputs, std::vector<fs::path>{c.input});
   }
@@ -619,11 +622,11 @@ TEST(Anonymizer, WholeFileMatchesHandWrittenOutput) {
   WriteBytes(in, Fixture("linkage/anonymize_in.txt"));
   const RunResult r = Anonymize(env, P(in));
   ASSERT_TRUE(r.messages.empty());
-  EXPECT_EQ(r.gstFile1, u"FF_dataano.txt");
+  EXPECT_EQ(r.confirmation.firstOutput, u"FF_dataano.txt");
   // Six lines after the title; the four with a TAB lose their second field.
   EXPECT_EQ(r.counts, std::vector<Text>{
                           T("6行を読み、4行の2列目（氏名）を空欄にしました（見出し行を除く）")});
-  EXPECT_EQ(r.gstMsg, T("FF_dataano.txtが作成されました"));
+  EXPECT_EQ(r.confirmation.message, T("FF_dataano.txtが作成されました"));
   EXPECT_EQ(ReadBytes(env.programDir / "FF_dataano.txt"),
             Fixture("linkage/anonymize_expected.txt"));
   EXPECT_EQ(ReadBytes(in), Fixture("linkage/anonymize_in.txt"));

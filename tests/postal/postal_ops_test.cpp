@@ -142,9 +142,9 @@ TEST(PostalCnv, OutputFileMatchesFixture) {
   EXPECT_TRUE(r.messages.empty()) << testing::PrintToString(MessageLines(r));
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(r.written[0], env.programDir / T("202606_postcode.csv"));
-  EXPECT_EQ(ToUtf8(r.gstMsg), "202606_postcode.csvが作成されました");
-  EXPECT_EQ(ToUtf8(r.gstFile1), "202606_postcode.csv");
-  EXPECT_TRUE(r.gstFile2.empty());
+  EXPECT_EQ(ToUtf8(r.confirmation.message), "202606_postcode.csvが作成されました");
+  EXPECT_EQ(ToUtf8(r.confirmation.firstOutput), "202606_postcode.csv");
+  EXPECT_TRUE(r.confirmation.secondOutput.empty());
   // Patient numbers ABC and empty: skipped. The quoted name 田中,花子: "，".
   EXPECT_EQ(ReadBytes(r.written[0]), Fixture("postal/output_202606_postcode.expected"));
   EXPECT_EQ(Counts(r), (std::vector<std::string>{
@@ -256,7 +256,7 @@ TEST(PostalCnv2, IntermediateFileMatchesFixture) {
                            P(FixturePath("postal/definition.csv")));
   EXPECT_TRUE(r.messages.empty()) << testing::PrintToString(MessageLines(r));
   ASSERT_TRUE(r.wrote());
-  EXPECT_EQ(ToUtf8(r.gstFile1), "202606_postcode.csv");
+  EXPECT_EQ(ToUtf8(r.confirmation.firstOutput), "202606_postcode.csv");
   EXPECT_EQ(ReadBytes(env.programDir / "202606_postcode.csv"),
             Fixture("postal/intermediate_202606_postcode.expected"));
   // D002 and d001 are not in the definition.

@@ -42,9 +42,9 @@ TEST_F(Anonymize, RealisticShahoFile) {
   EXPECT_EQ(ListFiles(env_.programDir), std::vector<std::string>{"202604_1.UKE"});
   ASSERT_EQ(r.written.size(), 1u);
   EXPECT_EQ(r.written[0], Out("202604_1.UKE"));
-  EXPECT_EQ(ToUtf8(r.gstMsg), "社保の匿名化ファイルが作成されました");
-  EXPECT_EQ(ToUtf8(r.gstFile1), "202604_1.UKE");
-  EXPECT_TRUE(r.gstFile2.empty());
+  EXPECT_EQ(ToUtf8(r.confirmation.message), "社保の匿名化ファイルが作成されました");
+  EXPECT_EQ(ToUtf8(r.confirmation.firstOutput), "202604_1.UKE");
+  EXPECT_TRUE(r.confirmation.secondOutput.empty());
 }
 
 TEST_F(Anonymize, KokuhoFileAndRecordsBeforeTheIrRecord) {
@@ -56,8 +56,8 @@ TEST_F(Anonymize, KokuhoFileAndRecordsBeforeTheIrRecord) {
       "\r\nIR,2,13,1,0123456,,NIVAクリニック,\" 202605 \",00,012-345-6789\r\n" +
       Re(38, "15", "テスト国１５", "") + "\r\n";
   EXPECT_EQ(ReadBytes(Out("202605_2.UKE")), Sjis(expected));
-  EXPECT_EQ(ToUtf8(r.gstFile2), "202605_2.UKE");
-  EXPECT_TRUE(r.gstFile1.empty());
+  EXPECT_EQ(ToUtf8(r.confirmation.secondOutput), "202605_2.UKE");
+  EXPECT_TRUE(r.confirmation.firstOutput.empty());
 }
 
 TEST_F(Anonymize, RecordEdgeCases) {
@@ -110,12 +110,12 @@ TEST_F(Anonymize, MissingFileAndNoIrRecord) {
 
   const RunResult r = AnonymizeReceipt(env_, Input("SY,1\r\n\x1A"));
   EXPECT_EQ(ReadBytes(Out("_1.UKE")), "SY,1\r\n");
-  EXPECT_EQ(ToUtf8(r.gstFile1), "_1.UKE");
+  EXPECT_EQ(ToUtf8(r.confirmation.firstOutput), "_1.UKE");
 }
 
 TEST_F(Anonymize, HostileClaimMonthStaysInTheProgramFolder) {
   const RunResult r = AnonymizeReceipt(env_, Input("IR,1,13,1,1,,x,../../x,00,0\r\n"));
-  EXPECT_EQ(ToUtf8(r.gstFile1), ".._.._x_1.UKE");
+  EXPECT_EQ(ToUtf8(r.confirmation.firstOutput), ".._.._x_1.UKE");
   EXPECT_EQ(ListFiles(env_.programDir), std::vector<std::string>{".._.._x_1.UKE"});
 }
 

@@ -34,9 +34,9 @@ TEST_F(BranchRemoval, RealisticFileMode0) {
   EXPECT_EQ(ListFiles(env_.programDir), std::vector<std::string>{kShahoName});
   ASSERT_EQ(r.written.size(), 1u);
   EXPECT_EQ(r.written[0], Out(kShahoName));
-  EXPECT_EQ(ToUtf8(r.gstMsg), "社保の枝番除去ファイルが作成されました");
-  EXPECT_EQ(ToUtf8(r.gstFile1), kShahoName);
-  EXPECT_TRUE(r.gstFile2.empty());
+  EXPECT_EQ(ToUtf8(r.confirmation.message), "社保の枝番除去ファイルが作成されました");
+  EXPECT_EQ(ToUtf8(r.confirmation.firstOutput), kShahoName);
+  EXPECT_TRUE(r.confirmation.secondOutput.empty());
 }
 
 TEST_F(BranchRemoval, KokuhoFileIsNamedAndHandedOverAsKokuho) {
@@ -46,8 +46,8 @@ TEST_F(BranchRemoval, KokuhoFileIsNamedAndHandedOverAsKokuho) {
   const std::string name = "(202605提出_国保)RECEIPTC.uke";
   EXPECT_EQ(ReadBytes(Out(name)),
             Sjis("IR,2 ,13,1,1234567,,医院, 202605 ,00,03\r\n" + Re("1", "国保", "55") + "\r\n"));
-  EXPECT_EQ(ToUtf8(r.gstFile2), name);
-  EXPECT_TRUE(r.gstFile1.empty());
+  EXPECT_EQ(ToUtf8(r.confirmation.secondOutput), name);
+  EXPECT_TRUE(r.confirmation.firstOutput.empty());
 }
 
 TEST_F(BranchRemoval, LineBytesPassThrough) {
@@ -72,14 +72,14 @@ TEST_F(BranchRemoval, LineBytesPassThrough) {
 TEST_F(BranchRemoval, NoIrRecordGivesAnEmptyClaimMonth) {
   const RunResult r = RemoveBranchNumbers(env_, Input(Re("1", "a", "1-1") + "\r\n"), {});
   EXPECT_EQ(ReadBytes(Out("(提出_社保)RECEIPTC.uke")), Re("1", "a", "1") + "\r\n");
-  EXPECT_EQ(ToUtf8(r.gstFile1), "(提出_社保)RECEIPTC.uke");
+  EXPECT_EQ(ToUtf8(r.confirmation.firstOutput), "(提出_社保)RECEIPTC.uke");
 }
 
 TEST_F(BranchRemoval, SeveralIrRecordsAnyKokuhoAndTheLastMonth) {
   const std::string in = "IR,2,13,1,1,,x,202603,00,0\r\nIR,1,13,1,1,,x,202604,00,0\r\n";
   const RunResult r = RemoveBranchNumbers(env_, Input(in), {});
   EXPECT_EQ(ReadBytes(Out("(202604提出_国保)RECEIPTC.uke")), in);
-  EXPECT_EQ(ToUtf8(r.gstFile2), "(202604提出_国保)RECEIPTC.uke");
+  EXPECT_EQ(ToUtf8(r.confirmation.secondOutput), "(202604提出_国保)RECEIPTC.uke");
 }
 
 TEST_F(BranchRemoval, EmptyFileIsNoReceiptFile) {
@@ -128,7 +128,7 @@ TEST_F(BranchRemoval, Mode1InputWarnings) {
     EXPECT_EQ(r.messages[0].kind, MsgKind::Warning);
     EXPECT_EQ(ToUtf8(r.messages[0].text), c.message);
     EXPECT_FALSE(r.stopped);
-    EXPECT_TRUE(r.gstMsg.empty());
+    EXPECT_TRUE(r.confirmation.message.empty());
   }
   EXPECT_TRUE(ListFiles(env_.programDir).empty());
 }
@@ -161,7 +161,7 @@ TEST_F(BranchRemoval, ShortRecordStopsAndLeavesEarlierOutput) {
     EXPECT_EQ(r.messages[0], (Message{MsgKind::Error, T(c.message)}));
     EXPECT_TRUE(r.stopped);
     EXPECT_TRUE(r.written.empty());
-    EXPECT_TRUE(r.gstMsg.empty());
+    EXPECT_TRUE(r.confirmation.message.empty());
     EXPECT_EQ(ListFiles(env_.programDir), std::vector<std::string>{kShahoName});
     EXPECT_EQ(ReadBytes(Out(kShahoName)), "earlier");
   }
@@ -191,7 +191,7 @@ TEST_F(BranchRemoval, HostileClaimMonthStaysInTheProgramFolder) {
   for (const auto& c : cases) {
     const RunResult r = RemoveBranchNumbers(
         env_, Input(std::string("IR,1,13,1,1,,x,") + c.month + ",00,0\r\n"), {});
-    EXPECT_EQ(ToUtf8(r.gstFile1), c.name);
+    EXPECT_EQ(ToUtf8(r.confirmation.firstOutput), c.name);
     ASSERT_EQ(r.written.size(), 1u);
     EXPECT_EQ(r.written[0], Out(c.name));
     EXPECT_TRUE(FileExists(Out(c.name)));

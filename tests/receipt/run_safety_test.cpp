@@ -55,7 +55,8 @@ TEST_F(ReceiptRunSafety, InputNamedLikeItsOutputInTheProgramFolderIsRefused) {
         << c.what;
     EXPECT_FALSE(r.wrote());
     EXPECT_FALSE(r.stopped);
-    EXPECT_TRUE(r.gstMsg.empty() && r.gstFile1.empty() && r.gstFile2.empty());
+    EXPECT_TRUE(r.confirmation.message.empty() && r.confirmation.firstOutput.empty() &&
+                r.confirmation.secondOutput.empty());
     EXPECT_EQ(ReadBytes(input), kShaho) << c.what;
     EXPECT_EQ(ListFiles(env_.programDir), std::vector<std::string>{c.shahoName}) << c.what;
     fs::remove(input);
@@ -80,7 +81,7 @@ TEST_F(ReceiptRunSafety, SecondFileOfTheSameNameInOneClickIsNotWritten) {
         << c.what;
     EXPECT_FALSE(r2.wrote());
     EXPECT_FALSE(r2.stopped);
-    EXPECT_TRUE(r2.gstMsg.empty() && r2.gstFile1.empty());
+    EXPECT_TRUE(r2.confirmation.message.empty() && r2.confirmation.firstOutput.empty());
     EXPECT_EQ(ReadBytes(Out(c.shahoName)), written) << c.what;
     EXPECT_EQ(ListFiles(env_.programDir), std::vector<std::string>{c.shahoName}) << c.what;
 

@@ -220,9 +220,9 @@ TEST_F(ReplaceRun, Mode1WholeFile) {
   ASSERT_EQ(r.written.size(), 1u);
   EXPECT_EQ(r.written[0], env.programDir / "G_FF1_420123456_allR.txt");
   EXPECT_EQ(ReadBytes(r.written[0]), Fixture("replace/mode1_expected.txt"));
-  EXPECT_EQ(r.gstMsg, T("G_FF1_420123456_allR.txtが作成されました"));
-  EXPECT_EQ(r.gstFile1, T("G_FF1_420123456_allR.txt"));
-  EXPECT_TRUE(r.gstFile2.empty());
+  EXPECT_EQ(r.confirmation.message, T("G_FF1_420123456_allR.txtが作成されました"));
+  EXPECT_EQ(r.confirmation.firstOutput, T("G_FF1_420123456_allR.txt"));
+  EXPECT_TRUE(r.confirmation.secondOutput.empty());
   EXPECT_EQ(ReadBytes(input), Fixture("replace/mode1_in.txt"));  // input only read
   EXPECT_EQ(r.counts, (std::vector<Text>{T("8行を読み、患者番号を4件置き換えました"),
                                          T("定義にない番号: 3件（2, 4, 8行目）")}));
@@ -259,8 +259,8 @@ TEST_F(ReplaceRun, Mode2WholeFiles) {
 
   const RunResult s = Cnv2(env, PathArg(in / "s" / "RECEIPTC.UKE"), map);
   EXPECT_TRUE(s.messages.empty());
-  EXPECT_EQ(s.gstMsg, T("RECEIPTC_1R.UKEが作成されました"));
-  EXPECT_EQ(s.gstFile1, T("RECEIPTC_1R.UKE"));
+  EXPECT_EQ(s.confirmation.message, T("RECEIPTC_1R.UKEが作成されました"));
+  EXPECT_EQ(s.confirmation.firstOutput, T("RECEIPTC_1R.UKE"));
   EXPECT_EQ(ReadBytes(env.programDir / "RECEIPTC_1R.UKE"),
             Fixture("replace/mode2_shaho_expected.UKE"));
 
@@ -268,8 +268,8 @@ TEST_F(ReplaceRun, Mode2WholeFiles) {
                                          T("定義にない番号: 2件（10, 11行目）")}));
 
   const RunResult k = Cnv2(env, PathArg(in / "k" / "RECEIPTC.UKE"), map);
-  EXPECT_EQ(k.gstFile1, T("RECEIPTC_2R.UKE"));
-  EXPECT_TRUE(k.gstFile2.empty());
+  EXPECT_EQ(k.confirmation.firstOutput, T("RECEIPTC_2R.UKE"));
+  EXPECT_TRUE(k.confirmation.secondOutput.empty());
   EXPECT_EQ(ReadBytes(env.programDir / "RECEIPTC_2R.UKE"),
             Fixture("replace/mode2_kokuho_expected.UKE"));
   EXPECT_EQ(k.counts, std::vector<Text>{T("RE 1件を読み、患者番号を1件置き換えました")});
@@ -494,7 +494,7 @@ TEST_F(ReplaceRun, MissingOrEmptyInputWritesNothing) {
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0].kind, MsgKind::Warning);
     EXPECT_NE(r.messages[0].text.find(PathArg(empty)), Text::npos);  // names the file
-    EXPECT_TRUE(r.gstMsg.empty());
+    EXPECT_TRUE(r.confirmation.message.empty());
     EXPECT_FALSE(r.stopped);
   }
   EXPECT_TRUE(ListFiles(env.programDir).empty());
@@ -511,7 +511,7 @@ TEST_F(ReplaceRun, OutputNamedLikeItsInputInTheProgramFolderIsRefused) {
     EXPECT_FALSE(r->wrote());
     ASSERT_EQ(r->messages.size(), 1u);
     EXPECT_EQ(r->messages[0].kind, MsgKind::Warning);
-    EXPECT_TRUE(r->gstMsg.empty());
+    EXPECT_TRUE(r->confirmation.message.empty());
   }
   EXPECT_NE(r2.messages[0].text.find(u"receiptc.uke"), Text::npos);
   EXPECT_EQ(ReadBytes(env.programDir / "data.TXT"), mode1);
@@ -564,7 +564,7 @@ TEST_F(ReplaceRun, Mode2SecondFileOfTheSameNameAndKindIsNotWritten) {
   EXPECT_TRUE(results[0].wrote());
   EXPECT_FALSE(results[1].wrote());
   EXPECT_FALSE(results[1].stopped);
-  EXPECT_TRUE(results[1].gstMsg.empty());
+  EXPECT_TRUE(results[1].confirmation.message.empty());
   EXPECT_EQ(
       results[1].messages,
       (std::vector<Message>{

@@ -97,9 +97,9 @@ void TfrmOYubin::Button3Click() { ChooseFileInto(ctx_, this, Edit2); }
 
 void TfrmOYubin::Report(const RunResult& result) {
   if (result.wrote()) {
-    gstMsg = result.gstMsg;
-    gstFile1 = result.gstFile1;
-    gstFile2 = result.gstFile2;
+    gstMsg = result.confirmation.message;
+    gstFile1 = result.confirmation.firstOutput;
+    gstFile2 = result.confirmation.secondOutput;
     mstNgt = gstFile1.substr(0, gstFile1.size() - postal::OutputName(u"").size());
   }
   ReportRun(ctx_, this, result);
