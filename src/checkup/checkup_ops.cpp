@@ -254,6 +254,227 @@ std::optional<Checkup> QualifyLineBytes(std::string_view utf8, CheckupWindow win
 
 Text OutputName(TextView mstNgt) { return Text(mstNgt) + T("_carte_特定健診.csv"); }
 
+namespace {
+
+// Per patient only what the rows need, as UTF-8 bytes. A line updates its
+// patient's year-month and name; so that a long list does not wait for
+// memory at every line, the patients' year-months sit apart in `yms`.
+struct Patient {
+  std::string name;  // NameOf
+  std::string p;
+  std::size_t seq = 0;  // SeqOf
+};
+struct Patients {
+  std::vector<Patient> list;
+  std::vector<std::uint64_t> yms;  // YMof: its six bytes in one number, in the same order
+};
+
+// The qualifying patients of the checkup list, whose first line after the
+// header is `first`; every line read is judged in `verdicts`.
+Patients CollectPatients(AnyEndLineReader& reader, std::string_view first, CheckupWindow window,
+                         Verdicts& verdicts) {
+  Patients patients;
+  // The index maps the patient number's bytes to its place in the list.
+  ByteIndex index;
+  // The lines are qualified in batches cut from the bytes read: the table
+  // slots of a batch's patient numbers are fetched first, then their
+  // patients, and only then are they looked at.
+  struct Qualified {
+    CheckupBytes taken;
+    std::string spill;
+    ByteIndex::Probe probe;
+    std::size_t line = 0;
+    std::uint32_t patient = 0;
+  };
+  constexpr std::size_t kBatch = 16;
+  std::array<Qualified, kBatch> batch;
+  std::size_t batched = 0;
+  std::size_t j = 1;  // the line's number after the header
+  const auto qualify = [&](std::string_view line) {
+    Qualified& q = batch[batched];
+    const LeftOut why = JudgeLineView(line, window, q.taken, q.spill);
+    ++verdicts[static_cast<std::size_t>(why)];
+    ++j;
+    if (why != LeftOut::kNone) return;
+    q.probe = ByteIndex::MakeProbe(q.taken.p);
+    index.Prefetch(q.probe);
+    q.line = j - 1;
+    ++batched;
+  };
+  const auto keepBatch = [&] {
+    for (std::size_t k = 0; k < batched; ++k) {
+      Qualified& q = batch[k];
+      if (const auto known = index.Find(q.probe)) {
+        q.patient = *known;
+        PrefetchObject(&patients.list[q.patient].name);
+      } else {
+        q.patient = static_cast<std::uint32_t>(patients.list.size());
+        index.Insert(q.probe, q.patient);
+        patients.list.push_back(Patient{std::string(), std::string(q.taken.p), q.line});
+        patients.yms.push_back(0);
+      }
+    }
+    for (std::size_t k = 0; k < batched; ++k) {
+      const Qualified& q = batch[k];
+      std::uint64_t& ym = patients.yms[q.patient];
+      ym = std::max(ym, SixBytes(q.taken.ym));
+      patients.list[q.patient].name.assign(q.taken.n);
+    }
+    batched = 0;
+  };
+  qualify(first);
+  std::string_view bytes;
+  while (true) {
+    const std::string_view unread = reader.Unread();
+    std::size_t next = 0;
+    std::string_view line;
+    while (batched < kBatch && AnyEndLineReader::CutLine(unread, next, line, next)) qualify(line);
+    if (next > 0) {
+      keepBatch();
+      reader.Take(next);
+      continue;
+    }
+    // A line that ends beyond the bytes read, or the last one.
+    keepBatch();
+    if (!reader.NextBytes(bytes)) break;
+    qualify(bytes);
+    keepBatch();
+  }
+  return patients;
+}
+
+// The order of the rows: the keys sort as texts; the index beside each is
+// its patient.
+std::vector<std::pair<Text, std::size_t>> OrderPatients(const Patients& patients) {
+  std::vector<std::pair<Text, std::size_t>> KList;
+  KList.reserve(patients.list.size());
+  for (std::size_t i = 0; i < patients.list.size(); ++i) {
+    const Patient& patient = patients.list[i];
+    KList.emplace_back(
+        FromUtf8(FromSixBytes(patients.yms[i])) + Seq10(patient.seq) + u"=" + FromUtf8(patient.p),
+        i);
+  }
+  std::stable_sort(KList.begin(), KList.end(),
+                   [](const auto& a, const auto& b) { return LessIgnoringCase(a.first, b.first); });
+  return KList;
+}
+
+// The header and the checkup rows, in Shift_JIS, of the target month.
+struct CheckupRows {
+  std::string bytes;
+  int iHit = 0;
+  std::size_t unencodable = 0;  // characters Shift_JIS lacks, written as "?"
+};
+
+CheckupRows WriteRows(const Patients& patients,
+                      const std::vector<std::pair<Text, std::size_t>>& KList, const Text& mstNgt) {
+  CheckupRows rows;
+  rows.bytes = Cp932Encode(linkage::LongHeaderLine()) + "\r\n";
+  const Text date = mstNgt + u"01";
+  Text row;
+  for (const auto& [key, i] : KList) {
+    // Fields 0 p, 1 name, 2 date, 97 "1", 98 the year-month; the rest empty.
+    static_assert(NIVA_CARTE == 0 && NIVA_NAME == 1 && NIVA_DATE == 2 &&
+                  NIVA_TKK_YM == NIVA_TKK_UM + 1 && NIVA_TKK_YM < NIVA_COLS);
+    row = key.substr(key.find(u'=') + 1);
+    row += u',';
+    row += FromUtf8(patients.list[i].name);
+    // Only the patient number and the name may hold a character Shift_JIS lacks.
+    const std::size_t head = row.size();
+    row += u',';
+    row += date;
+    row.append(NIVA_TKK_UM - NIVA_DATE, u',');
+    row += u"1,";
+    row += key.substr(0, 6);
+    row.append(NIVA_COLS - 1 - NIVA_TKK_YM, u',');
+    const std::size_t at = rows.bytes.size();
+    Cp932EncodeAppend(TextView(row).substr(0, head), rows.bytes);
+    rows.unencodable +=
+        Unencodable(TextView(row).substr(0, head), std::string_view(rows.bytes).substr(at));
+    Cp932EncodeAppend(TextView(row).substr(head), rows.bytes);
+    rows.bytes += "\r\n";
+    ++rows.iHit;
+  }
+  return rows;
+}
+
+// Writes the import of the target month: the checkup rows, then the lines of
+// the additional file (hasAdd), and counts what the run did.
+void WriteImport(const Env& env, const Text& mstNgt, CheckupRows rows, const Verdicts& verdicts,
+                 const fs::path& tkkPath, bool hasAdd, const fs::path& addPath, RunResult& result) {
+  const int iHit = rows.iHit;
+  // The output is opened when its first line after the header is known:
+  // the checkup rows, else the first line the additional file adds. An
+  // output that would replace an input is never opened. The message that
+  // no patient qualified comes before any failure to write, as when the
+  // whole output was written at the end.
+  const Text name = OutputName(mstNgt);
+  const fs::path target = env.ProgramFile(PathFromText(name));
+  std::vector<fs::path> inputs{tkkPath};
+  if (hasAdd) inputs.push_back(addPath);
+  bool refused = false;
+  for (const fs::path& input : inputs) refused = refused || SameFile(input, target);
+  bool infoDue = iHit == 0;
+  auto noPatientInfo = [&] {
+    if (infoDue) result.Info(T("条件に該当する患者がいませんでした。"));
+    infoDue = false;
+  };
+  std::optional<AtomicFile> out;
+  std::size_t outLines = static_cast<std::size_t>(iHit) + 1;
+  auto write = [&](std::string_view chunk) {
+    if (refused) return;
+    try {
+      if (!out) {
+        out.emplace(target);
+        out->Write(rows.bytes);
+        rows.bytes.clear();
+      }
+      out->Write(chunk);
+    } catch (const OpError&) {
+      noPatientInfo();
+      throw;
+    }
+  };
+  if (iHit > 0) write({});
+
+  if (hasAdd) {
+    // The additional file is Shift_JIS; a byte-order mark is not looked for.
+    AnyEndLineReader added(addPath, AnyEndLineReader::Marks::kCp932);
+    std::string_view bytes;
+    std::string chunk;
+    for (std::size_t i = 0; added.NextBytes(bytes); ++i) {
+      if (IsBlankBytes(bytes)) continue;
+      if (i == 0 && Contains(Cp932Decode(bytes), T("カルテ番号"))) continue;
+      Cp932NormalizeAppend(bytes, chunk);
+      chunk += "\r\n";
+      ++outLines;
+      if (chunk.size() >= (1 << 16)) {
+        write(chunk);
+        chunk.clear();
+      }
+    }
+    if (!chunk.empty()) write(chunk);
+  }
+
+  noPatientInfo();
+  const std::size_t added = outLines - 1 - static_cast<std::size_t>(iHit);
+  if (outLines == 1) {
+    CountRun(verdicts, false, iHit, hasAdd, added, rows.unencodable, result);
+    return;
+  }
+  if (result.RefusesOverwrite(target, name, inputs)) return;
+  try {
+    out->Commit();
+  } catch (const OpError&) {
+    noPatientInfo();
+    throw;
+  }
+  result.HandOver(target, name);
+  CountRun(verdicts, true, iHit, hasAdd, added, rows.unencodable, result);
+}
+
+}  // namespace
+
 RunResult Cnv(const Env& env, TextView year, TextView month, TextView pstTkkFile,
               TextView pstAddFile) {
   RunResult result;
@@ -263,24 +484,23 @@ RunResult Cnv(const Env& env, TextView year, TextView month, TextView pstTkkFile
     result.Describe(T("特定健診取込"), T("令和") + Trim(year) + T("年") + Trim(month) + T("月"),
                     std::move(inputs));
   }
-  try {
+  Guarded(result, [&] {
     const fs::path tkkPath = PathFromText(pstTkkFile);
     if (!FileExists(tkkPath)) {
       result.Warn(T("特定健診受診年月ファイルファイルがありません。"));
-      return result;
+      return;
     }
     const bool hasAdd = !IsBlank(pstAddFile);
     const fs::path addPath = PathFromText(pstAddFile);
     if (hasAdd && !FileExists(addPath)) {
       result.Warn(T("追加のレセ電連携ファイルファイルがありません。"));
-      return result;
+      return;
     }
     const auto month6 = ReadTarget(year, month);
     if (!month6) {
       result.Warn(BadMonthText());
-      return result;
+      return;
     }
-    const Text& mstNgt = month6->mstNgt;
 
     // The checkup list is UTF-8 whatever its byte-order mark says. Its lines
     // are read one at a time; only the qualifying patients are kept.
@@ -292,206 +512,18 @@ RunResult Cnv(const Env& env, TextView year, TextView month, TextView pstTkkFile
       result.Warn(
           T("特定健診受診年月ファイルの形式が違います。\r\n"
             "LUMAの「設定→特定健診CSV出力」で作成したCSVを選択してください。"));
-      return result;
+      return;
     }
-
-    // Per patient only what the rows need, as UTF-8 bytes; the index maps
-    // the patient number's bytes to its place in `patients`. A line updates
-    // its patient's year-month and name; so that a long list does not wait
-    // for memory at every line, the patients' year-months sit apart in `yms`.
-    struct Patient {
-      std::string name;  // NameOf
-      std::string p;
-      std::size_t seq = 0;  // SeqOf
-    };
-    std::vector<Patient> patients;
-    std::vector<std::uint64_t> yms;  // YMof: its six bytes in one number, in the same order
-    ByteIndex index;
-    const CheckupWindow window{month6->iFrom, month6->iYM};
-    // The lines are qualified in batches cut from the bytes read: the table
-    // slots of a batch's patient numbers are fetched first, then their
-    // patients, and only then are they looked at.
-    struct Qualified {
-      CheckupBytes taken;
-      std::string spill;
-      ByteIndex::Probe probe;
-      std::size_t line = 0;
-      std::uint32_t patient = 0;
-    };
-    constexpr std::size_t kBatch = 16;
-    std::array<Qualified, kBatch> batch;
-    std::size_t batched = 0;
-    std::size_t j = 1;  // the line's number after the header
     Verdicts verdicts{};
-    const auto qualify = [&](std::string_view line) {
-      Qualified& q = batch[batched];
-      const LeftOut why = JudgeLineView(line, window, q.taken, q.spill);
-      ++verdicts[static_cast<std::size_t>(why)];
-      if (why != LeftOut::kNone) return;
-      q.probe = ByteIndex::MakeProbe(q.taken.p);
-      index.Prefetch(q.probe);
-      q.line = j;
-      ++batched;
-    };
-    const auto keepBatch = [&] {
-      for (std::size_t k = 0; k < batched; ++k) {
-        Qualified& q = batch[k];
-        if (const auto known = index.Find(q.probe)) {
-          q.patient = *known;
-          PrefetchObject(&patients[q.patient].name);
-        } else {
-          q.patient = static_cast<std::uint32_t>(patients.size());
-          index.Insert(q.probe, q.patient);
-          patients.push_back(Patient{std::string(), std::string(q.taken.p), q.line});
-          yms.push_back(0);
-        }
-      }
-      for (std::size_t k = 0; k < batched; ++k) {
-        const Qualified& q = batch[k];
-        std::uint64_t& ym = yms[q.patient];
-        ym = std::max(ym, SixBytes(q.taken.ym));
-        patients[q.patient].name.assign(q.taken.n);
-      }
-      batched = 0;
-    };
-    qualify(bytes);
-    ++j;
-    while (true) {
-      const std::string_view unread = reader.Unread();
-      std::size_t next = 0;
-      std::string_view line;
-      while (batched < kBatch && AnyEndLineReader::CutLine(unread, next, line, next)) {
-        qualify(line);
-        ++j;
-      }
-      if (next > 0) {
-        keepBatch();
-        reader.Take(next);
-        continue;
-      }
-      // A line that ends beyond the bytes read, or the last one.
-      keepBatch();
-      if (!reader.NextBytes(bytes)) break;
-      qualify(bytes);
-      ++j;
-      keepBatch();
+    CheckupRows rows;
+    {
+      // The patients and their order are let go before the output is written.
+      const Patients patients =
+          CollectPatients(reader, bytes, CheckupWindow{month6->iFrom, month6->iYM}, verdicts);
+      rows = WriteRows(patients, OrderPatients(patients), month6->mstNgt);
     }
-    index.Clear();
-
-    // The keys sort as texts; the index beside each is its patient.
-    std::vector<std::pair<Text, std::size_t>> KList;
-    KList.reserve(patients.size());
-    for (std::size_t i = 0; i < patients.size(); ++i) {
-      const Patient& patient = patients[i];
-      KList.emplace_back(
-          FromUtf8(FromSixBytes(yms[i])) + Seq10(patient.seq) + u"=" + FromUtf8(patient.p), i);
-    }
-    std::stable_sort(KList.begin(), KList.end(), [](const auto& a, const auto& b) {
-      return LessIgnoringCase(a.first, b.first);
-    });
-
-    std::string rows = Cp932Encode(linkage::LongHeaderLine()) + "\r\n";
-    int iHit = 0;
-    std::size_t unencodable = 0;
-    const Text date = mstNgt + u"01";
-    Text row;
-    for (const auto& [key, i] : KList) {
-      // Fields 0 p, 1 name, 2 date, 97 "1", 98 the year-month; the rest empty.
-      static_assert(NIVA_CARTE == 0 && NIVA_NAME == 1 && NIVA_DATE == 2 &&
-                    NIVA_TKK_YM == NIVA_TKK_UM + 1 && NIVA_TKK_YM < NIVA_COLS);
-      row = key.substr(key.find(u'=') + 1);
-      row += u',';
-      row += FromUtf8(patients[i].name);
-      // Only the patient number and the name may hold a character Shift_JIS lacks.
-      const std::size_t head = row.size();
-      row += u',';
-      row += date;
-      row.append(NIVA_TKK_UM - NIVA_DATE, u',');
-      row += u"1,";
-      row += key.substr(0, 6);
-      row.append(NIVA_COLS - 1 - NIVA_TKK_YM, u',');
-      const std::size_t at = rows.size();
-      Cp932EncodeAppend(TextView(row).substr(0, head), rows);
-      unencodable += Unencodable(TextView(row).substr(0, head), std::string_view(rows).substr(at));
-      Cp932EncodeAppend(TextView(row).substr(head), rows);
-      rows += "\r\n";
-      ++iHit;
-    }
-    patients = {};
-    yms = {};
-    KList = {};
-
-    // The output is opened when its first line after the header is known:
-    // the checkup rows, else the first line the additional file adds. An
-    // output that would replace an input is never opened. The message that
-    // no patient qualified comes before any failure to write, as when the
-    // whole output was written at the end.
-    const Text name = OutputName(mstNgt);
-    const fs::path target = env.ProgramFile(PathFromText(name));
-    std::vector<fs::path> inputs{tkkPath};
-    if (hasAdd) inputs.push_back(addPath);
-    bool refused = false;
-    for (const fs::path& input : inputs) refused = refused || SameFile(input, target);
-    bool infoDue = iHit == 0;
-    auto noPatientInfo = [&] {
-      if (infoDue) result.Info(T("条件に該当する患者がいませんでした。"));
-      infoDue = false;
-    };
-    std::optional<AtomicFile> out;
-    std::size_t outLines = static_cast<std::size_t>(iHit) + 1;
-    auto write = [&](std::string_view chunk) {
-      if (refused) return;
-      try {
-        if (!out) {
-          out.emplace(target);
-          out->Write(rows);
-          rows.clear();
-        }
-        out->Write(chunk);
-      } catch (const OpError&) {
-        noPatientInfo();
-        throw;
-      }
-    };
-    if (iHit > 0) write({});
-
-    if (hasAdd) {
-      // The additional file is Shift_JIS; a byte-order mark is not looked for.
-      AnyEndLineReader added(addPath, AnyEndLineReader::Marks::kCp932);
-      std::string chunk;
-      for (std::size_t i = 0; added.NextBytes(bytes); ++i) {
-        if (IsBlankBytes(bytes)) continue;
-        if (i == 0 && Contains(Cp932Decode(bytes), T("カルテ番号"))) continue;
-        Cp932NormalizeAppend(bytes, chunk);
-        chunk += "\r\n";
-        ++outLines;
-        if (chunk.size() >= (1 << 16)) {
-          write(chunk);
-          chunk.clear();
-        }
-      }
-      if (!chunk.empty()) write(chunk);
-    }
-
-    noPatientInfo();
-    const std::size_t added = outLines - 1 - static_cast<std::size_t>(iHit);
-    if (outLines == 1) {
-      CountRun(verdicts, false, iHit, hasAdd, added, unencodable, result);
-      return result;
-    }
-    if (result.RefusesOverwrite(target, name, inputs)) return result;
-    try {
-      out->Commit();
-    } catch (const OpError&) {
-      noPatientInfo();
-      throw;
-    }
-    result.HandOver(target, name);
-    CountRun(verdicts, true, iHit, hasAdd, added, unencodable, result);
-  } catch (const OpError& e) {
-    result.Error(e.text());
-    result.stopped = true;
-  }
+    WriteImport(env, month6->mstNgt, std::move(rows), verdicts, tkkPath, hasAdd, addPath, result);
+  });
   return result;
 }
 
