@@ -13,6 +13,7 @@
 #include "checkup/checkup_ops.h"
 #include "core/files.h"
 #include "ff1/ff1_link.h"
+#include "linkage/anonymize.h"
 #include "linkage/convert1.h"
 #include "linkage/convert2.h"
 #include "postal/postal_ops.h"

@@ -4,6 +4,7 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "core/files.h"
+#include "linkage/anonymize.h"
 #include "linkage/convert1.h"
 #include "linkage/convert2.h"
 

@@ -1,8 +1,7 @@
 // Converter 2: an outpatient file becomes the EHR linkage CSV, in the
 // numbered-header form for consultation months before June 2026 (positional
 // layout) and in the long-header form from then on (item-code layout). Both
-// conversions stream the file line by line. Also the outpatient file
-// anonymizer of converter 2's window.
+// conversions stream the file line by line.
 #pragma once
 
 #include <array>
@@ -36,12 +35,6 @@ struct Selection {
   RunResult messages;       // warning or error to show, in order
 };
 Selection SelectFile2(TextView path);
-
-// Data identification number -> chart number, from "recelist.csv".
-using DataIdMap = std::unordered_map<Text, Text>;
-// Reads the list when the file exists; an empty map otherwise.
-DataIdMap LoadDataIdMap(const fs::path& recelist);
-Text ConvCarte(TextView dataId, const DataIdMap& map);
 
 class BlankReport;
 
@@ -81,23 +74,5 @@ bool IsOutpatientFile(TextView pstFile, RunResult& result);
 // When values were blanked or widened, their report is the second file of
 // the hand-over.
 RunResult Conv2(const Env& env, TextView pstFile);
-
-// The anonymizer: every data line loses its second field.
-struct BlankCounts {
-  std::size_t lines = 0;    // lines read after the header
-  std::size_t blanked = 0;  // of them, lines that have a second field
-};
-BlankCounts BlankSecondColumn(const fs::path& input, const fs::path& output);
-// One data line (bytes, without its break) with its second field blanked,
-// appended to `out` as code page 932. BlankSecondColumnBytes cuts the fields
-// on the bytes and says whether there was a second field;
-// BlankSecondColumnText decodes, splits, joins and encodes again, and is what
-// the first must always equal.
-bool BlankSecondColumnBytes(std::string_view line, std::string& out);
-void BlankSecondColumnText(std::string_view line, std::string& out);
-// The output name: the input's file name with every ".txt" -> "ano.txt".
-Text AnonymizedName(TextView inputPath);
-// The anonymizer button with the path of Edit1: an outpatient file only.
-RunResult Anonymize(const Env& env, TextView pstFile);
 
 }  // namespace tavo::linkage

@@ -21,6 +21,7 @@
 #include "core/files.h"
 #include "core/output_folder.h"
 #include "ff1/ff1_link.h"
+#include "linkage/anonymize.h"
 #include "linkage/convert1.h"
 #include "linkage/convert2.h"
 #include "postal/postal_ops.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "linkage/convert2.h"
+#include "linkage/anonymize.h"
 #include "support/test_util.h"
 
 namespace tavo::linkage {

@@ -11,6 +11,7 @@
 
 #include "core/carte.h"
 #include "core/cp932.h"
+#include "linkage/carte_lookup.h"
 #include "linkage/convert2.h"
 #include "linkage/validate.h"
 #include "support/test_util.h"

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "linkage/anonymize.h"
 #include "linkage/convert1.h"
 #include "linkage/convert2.h"
 #include "ui/widgets.h"

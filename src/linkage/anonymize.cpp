@@ -1,0 +1,126 @@
+#include "linkage/anonymize.h"
+
+#include "core/cp932.h"
+#include "core/files.h"
+#include "linkage/convert2.h"
+#include "linkage/convert2_internal.h"
+#include "linkage/line_stream.h"
+#include "linkage/validate.h"
+
+namespace tavo::linkage {
+
+namespace {
+
+// Characters that a Windows path cannot hold.
+bool HasInvalidPathChar(TextView path) {
+  for (char16_t c : path) {
+    if (c < 0x20 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*') {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void BlankSecondColumnText(std::string_view line, std::string& out) {
+  Text text = Cp932Decode(line);
+  FieldList fields = SplitTab(text);
+  if (fields.size() >= 2) {
+    fields[1].clear();
+    text.clear();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i) text += u'\t';
+      text += fields[i];
+    }
+  }
+  Cp932EncodeAppend(text, out);
+}
+
+bool BlankSecondColumnBytes(std::string_view line, std::string& out) {
+  // A TAB byte is never the trail byte of a double-byte character, and
+  // decoding starts afresh after it, so the text's TABs are the bytes' TABs
+  // and each piece between them encodes back on its own. Normalizing keeps
+  // what decoding and encoding again would change (codes with a twin).
+  const std::size_t first = line.find('\t');
+  if (first == std::string_view::npos) {
+    Cp932NormalizeAppend(line, out);
+    return false;
+  }
+  Cp932NormalizeAppend(line.substr(0, first + 1), out);
+  const std::size_t second = line.find('\t', first + 1);
+  if (second != std::string_view::npos) Cp932NormalizeAppend(line.substr(second), out);
+  return true;
+}
+
+BlankCounts BlankSecondColumn(const fs::path& input, const fs::path& output) {
+  constexpr std::size_t kBlock = 1 << 16;
+  RawLineStream in(input);
+  AtomicFile out(output);
+  BlankCounts counts;
+  std::string_view line;
+  std::string bytes;
+  bytes.reserve(2 * kBlock);
+  // The header line keeps its fields.
+  if (in.Next(line)) {
+    Cp932NormalizeAppend(line, bytes);
+    bytes += kCrLf;
+  }
+  while (in.Next(line)) {
+    ++counts.lines;
+    counts.blanked += BlankSecondColumnBytes(line, bytes);
+    bytes += kCrLf;
+    if (bytes.size() >= kBlock) {
+      out.Write(bytes);
+      bytes.clear();
+    }
+  }
+  out.Write(bytes);
+  out.Commit();
+  return counts;
+}
+
+Text AnonymizedName(TextView inputPath) {
+  const Text name = PathText(PathFromText(inputPath).filename());
+  return ReplaceAll(name, u".txt", u"ano.txt");
+}
+
+RunResult Anonymize(const Env& env, TextView pstFile) {
+  RunResult result;
+  result.Describe(T("変換前ファイル匿名化"), Text(), {PathFromText(pstFile)});
+  if (IsBlank(pstFile)) {
+    result.Warn(T("ファイルが選択されていません。"));
+    return result;
+  }
+  if (HasInvalidPathChar(pstFile)) {
+    result.Error(T("ファイル名に使用できない文字が含まれています: ") + Text(pstFile));
+    result.stopped = true;
+    return result;
+  }
+  const fs::path input = PathFromText(pstFile);
+  const Text name = AnonymizedName(pstFile);
+  const fs::path target = env.ProgramFile(PathFromText(name));
+  if (SameFile(input, target)) {
+    result.Warn(T("匿名化ファイル ") + name +
+                T(" が変換前ファイルと同じになるため、作成しませんでした。ファイル名に「."
+                  "txt」を含むファイルを選択するか、プログラムフォルダの外にあるファイルを選択して"
+                  "ください。"));
+    return result;
+  }
+  try {
+    // A file of another kind (a receipt file, say) has no names in its
+    // second column: a copy of it would leave them all in.
+    if (!IsOutpatientFile(pstFile, result)) return result;
+    const BlankCounts counts = BlankSecondColumn(input, target);
+    result.HandOver(target, name);
+    result.Count(IntToText(static_cast<std::int64_t>(counts.lines)) + T("行を読み、") +
+                 IntToText(static_cast<std::int64_t>(counts.blanked)) +
+                 T("行の2列目（氏名）を空欄にしました（見出し行を除く）"));
+  } catch (const OpError& e) {
+    result.Error(e.text());
+    result.stopped = true;
+  }
+  return result;
+}
+
+}  // namespace tavo::linkage

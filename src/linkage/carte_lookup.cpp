@@ -1,0 +1,103 @@
+#include "linkage/carte_lookup.h"
+
+#include "core/bytes.h"
+#include "core/carte.h"
+#include "core/cp932.h"
+#include "core/files.h"
+
+namespace tavo::linkage {
+
+namespace {
+
+bool AsciiBytes(std::string_view v) {
+  for (char c : v) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// GetCarte of a trimmed ASCII text, into `out`.
+void GetCarteBytes(std::string_view t, std::string& out) {
+  // Trimmed: no leading space is left for GetCarte to skip.
+  std::int64_t v = 0;
+  if (ParseInt64(t, v) && v != 0) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, v);
+    out.assign(digits, r.ptr);
+  } else {
+    out.assign(t);
+  }
+}
+
+}  // namespace
+
+CarteLookup::CarteLookup(const fs::path& recelist) {
+  numbers_.assign(16, NumberSlot{});
+  texts_.assign(16, TextSlot{});
+  if (!FileExists(recelist)) return;
+  LineReader reader(recelist);
+  std::string_view line;
+  std::array<std::string_view, 5> fields;
+  std::string chart;
+  while (reader.NextView(line)) {
+    if (IsBlankBytes(line)) continue;
+    std::size_t n = 0;
+    std::size_t start = 0;
+    while (n < fields.size()) {
+      const std::size_t comma = line.find(',', start);
+      fields[n++] = line.substr(start, comma == std::string_view::npos ? comma : comma - start);
+      if (comma == std::string_view::npos) break;
+      start = comma + 1;
+    }
+    if (n < 5) continue;
+    const std::string_view dataId = TrimBytes(fields[4]);
+    if (dataId.empty()) continue;
+    const std::string_view chartBytes = TrimBytes(fields[0]);
+    if (!AsciiBytes(dataId)) {
+      wide_[GetCarte(Cp932Decode(dataId))] = Cp932Decode(chartBytes);
+      continue;
+    }
+    if (AsciiBytes(chartBytes)) {
+      GetCarteBytes(chartBytes, chart);
+    } else {
+      chart = Cp932Encode(GetCarte(Cp932Decode(chartBytes)));
+    }
+    longest_ = std::max(longest_, chart.size());
+    std::int64_t v = 0;
+    if (ParseInt64(dataId, v) && v != 0) {
+      PutNumber(v, chart);
+    } else {
+      PutText(dataId, chart);
+    }
+  }
+}
+
+DataIdMap LoadDataIdMap(const fs::path& recelist) {
+  DataIdMap map;
+  if (!FileExists(recelist)) return map;
+  for (const Text& line : ReadLinesCp932(recelist)) {
+    if (IsBlank(line)) continue;
+    FieldList fields;
+    std::size_t start = 0;
+    while (true) {
+      const std::size_t comma = line.find(u',', start);
+      fields.push_back(line.substr(start, comma == Text::npos ? Text::npos : comma - start));
+      if (comma == Text::npos) break;
+      start = comma + 1;
+    }
+    if (fields.size() < 5) continue;
+    const Text dataId = Trim(fields[4]);
+    if (dataId.empty()) continue;
+    map[GetCarte(dataId)] = Trim(fields[0]);
+  }
+  return map;
+}
+
+Text ConvCarte(TextView dataId, const DataIdMap& map) {
+  const Text k = GetCarte(Trim(dataId));
+  const auto it = map.find(k);
+  if (it != map.end()) return GetCarte(it->second);
+  return k;
+}
+
+}  // namespace tavo::linkage
