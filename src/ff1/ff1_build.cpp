@@ -269,12 +269,12 @@ void CheckYearMonthText(TextView YearMonthText) {
 
 Text FF1AllFileName(TextView YearMonthText) { return Text(YearMonthText) + u"_ff1all.csv"; }
 
-fs::path BuildEHRCSV_FromFF1_andSpecCSV(const fs::path& MergedFF1Path, const fs::path& SpecCsvPath,
-                                        const fs::path& OutDir, const fs::path& AppendCsvPath,
-                                        TextView YearMonthText, BuildCounts* counts) {
-  CheckYearMonthText(YearMonthText);
-  const SpecCSV spec = LoadSpecCSV(SpecCsvPath);
+namespace {
 
+// One row per data id of the merged file, its columns filled through the
+// column specification; the date column is YearMonthText + "01".
+RowTable ReadPatientRows(const fs::path& MergedFF1Path, const SpecCSV& spec,
+                         TextView YearMonthText) {
   // Merged file: Shift_JIS, or UTF-8 when it starts with the byte-order mark.
   const bool utf8 = DetectEncodingFromFile(MergedFF1Path) == FF1Encoding::UTF8;
 
@@ -330,76 +330,113 @@ fs::path BuildEHRCSV_FromFF1_andSpecCSV(const fs::path& MergedFF1Path, const fs:
       if (!value.empty()) decode(value, row.Cols[static_cast<std::size_t>(c)]);
     }
   });
+  return table;
+}
 
-  BuildCounts built;
+// The header line and the rows in data-id order, as lines of the output.
+std::vector<Text> RowLines(const SpecCSV& spec, const RowTable& table, BuildCounts& built) {
   std::vector<Text> out;
   out.push_back(MakeCSVLine(spec.Headers, &built.widened));
   for (const TOutputRow* r : table.Sorted()) out.push_back(MakeCSVLine(r->Cols, &built.widened));
   built.rows = out.size() - 1;
-  table = RowTable(Text());
+  return out;
+}
 
+// Refuses a file to append whose first date (field 2 of its first line after
+// the header) differs from the rows' date. The file is read here only as far
+// as that line.
+void CheckAppendDate(const std::vector<Text>& lines, const fs::path& AppendCsvPath) {
   Text baseDate;
-  if (out.size() > 1) {
-    const FieldList f = SplitComma(out[1]);
+  if (lines.size() > 1) {
+    const FieldList f = SplitComma(lines[1]);
     if (f.size() >= 3) baseDate = Trim(f[2]);
   }
+  Text addDate;
+  ForEachLineSjis(AppendCsvPath, [&](std::size_t i, const Text& line) {
+    if (i == 0 || IsBlank(line)) return true;
+    const FieldList f = SplitComma(line);
+    if (f.size() < 3) return true;
+    addDate = Trim(f[2]);
+    return false;
+  });
+  if (!baseDate.empty() && !addDate.empty() && baseDate != addDate)
+    throw OpError(T("追記ファイルの診療年月日が異なります。元ファイル=") + baseDate +
+                  T(", 追記ファイル=") + addDate);
+}
 
-  // The additional file is read twice, never held: once for its date, once
-  // while writing.
-  const bool append = !AppendCsvPath.empty() && FileExists(AppendCsvPath);
-  if (append) {
-    Text addDate;
-    ForEachLineSjis(AppendCsvPath, [&](std::size_t i, const Text& line) {
-      if (i == 0 || IsBlank(line)) return true;
-      const FieldList f = SplitComma(line);
-      if (f.size() < 3) return true;
-      addDate = Trim(f[2]);
-      return false;
-    });
-    if (!baseDate.empty() && !addDate.empty() && baseDate != addDate)
-      throw OpError(T("追記ファイルの診療年月日が異なります。元ファイル=") + baseDate +
-                    T(", 追記ファイル=") + addDate);
-  }
-
-  const fs::path recelist = MergedFF1Path.parent_path() / kRecelistName;
-  const bool haveRecelist = FileExists(recelist);
-  std::unordered_map<Text, Text> RecMap;
-  if (haveRecelist) {
+// Data id -> chart number, from recelist.csv (field 4 -> field 0).
+class ChartNumbers {
+ public:
+  explicit ChartNumbers(const fs::path& recelist) : have_(FileExists(recelist)) {
+    if (!have_) return;
     ForEachLineSjis(recelist, [&](std::size_t, const Text& rec) {
       if (IsBlank(rec)) return true;
       const FieldList f = SplitComma(rec);
       if (f.size() < 5) return true;
-      RecMap[Trim(f[4])] = Trim(f[0]);
+      map_[Trim(f[4])] = Trim(f[0]);
       return true;
     });
   }
-  // A line's first field becomes the chart number recelist.csv gives its data id.
-  auto mapped = [&](const Text& l) -> Text {
-    if (!haveRecelist || IsBlank(l)) return l;
-    const std::size_t comma = l.find(u',');
-    const auto it = RecMap.find(l.substr(0, comma));
-    if (it == RecMap.end()) return l;
-    return it->second + (comma == Text::npos ? Text() : l.substr(comma));
-  };
+  bool have() const { return have_; }
 
-  CreateFolder(OutDir, OutDir);
-  const fs::path target = OutDir / PathFromText(FF1AllFileName(YearMonthText));
+  // The line with its first field become the chart number of that data id.
+  Text Mapped(const Text& l) const {
+    if (!have_ || IsBlank(l)) return l;
+    const std::size_t comma = l.find(u',');
+    const auto it = map_.find(l.substr(0, comma));
+    if (it == map_.end()) return l;
+    return it->second + (comma == Text::npos ? Text() : l.substr(comma));
+  }
+
+ private:
+  bool have_;
+  std::unordered_map<Text, Text> map_;
+};
+
+// Writes the lines (all but the header mapped to chart numbers), then the
+// mapped lines of the file to append (none when the path is empty).
+void WriteLinkage(const fs::path& target, std::vector<Text> lines, const fs::path& AppendCsvPath,
+                  const ChartNumbers& charts, BuildCounts& built) {
   CreateFolder(target.parent_path(), target);
   AtomicFile file(target);
   std::string bytes;
   auto writeLine = [&](const Text& line) { WriteLineCP932Lossy(file, line, bytes); };
-  for (std::size_t i = 0; i < out.size(); ++i) writeLine(i == 0 ? out[i] : mapped(out[i]));
-  out = {};
-  if (append) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    writeLine(i == 0 ? lines[i] : charts.Mapped(lines[i]));
+  lines = {};
+  if (!AppendCsvPath.empty()) {
     ForEachLineSjis(AppendCsvPath, [&](std::size_t i, const Text& line) {
       if (i == 0 || IsBlank(line)) return true;
-      writeLine(mapped(line));
+      writeLine(charts.Mapped(line));
       ++built.appended;
       return true;
     });
   }
   file.Commit();
-  if (haveRecelist) built.recelist = recelist;
+}
+
+}  // namespace
+
+fs::path BuildEHRCSV_FromFF1_andSpecCSV(const fs::path& MergedFF1Path, const fs::path& SpecCsvPath,
+                                        const fs::path& OutDir, const fs::path& AppendCsvPath,
+                                        TextView YearMonthText, BuildCounts* counts) {
+  CheckYearMonthText(YearMonthText);
+  const SpecCSV spec = LoadSpecCSV(SpecCsvPath);
+  BuildCounts built;
+  std::vector<Text> lines =
+      RowLines(spec, ReadPatientRows(MergedFF1Path, spec, YearMonthText), built);
+
+  // The additional file is read twice, never held: once for its date, once
+  // while writing.
+  const bool append = !AppendCsvPath.empty() && FileExists(AppendCsvPath);
+  if (append) CheckAppendDate(lines, AppendCsvPath);
+  const fs::path recelist = MergedFF1Path.parent_path() / kRecelistName;
+  const ChartNumbers charts(recelist);
+
+  CreateFolder(OutDir, OutDir);
+  const fs::path target = OutDir / PathFromText(FF1AllFileName(YearMonthText));
+  WriteLinkage(target, std::move(lines), append ? AppendCsvPath : fs::path(), charts, built);
+  if (charts.have()) built.recelist = recelist;
   if (counts) *counts = std::move(built);
   return target;
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/byte_index.h"
+#include "core/byte_map.h"
 #include "core/bytes.h"
 #include "core/cp932.h"
 #include "core/errors.h"
@@ -154,7 +154,7 @@ class IdTable {
     if (lastValid_ && idBytes == lastBytes_) return last_;
     MakeKey(idBytes);
     std::uint32_t id;
-    if (const auto found = index_.Find(key_)) {
+    if (const std::uint32_t* found = index_.Find(key_)) {
       id = *found;
     } else {
       id = static_cast<std::uint32_t>(entries.size());
@@ -190,7 +190,7 @@ class IdTable {
   }
 
   FF1Encoding enc_ = FF1Encoding::ShiftJIS;
-  ByteIndex index_;
+  ByteMap<std::uint32_t> index_;
   std::string keys_;  // every key, one after the other
   std::string key_;
   std::uint32_t last_ = 0;
@@ -343,7 +343,10 @@ std::vector<fs::path> ListFF1Files(const fs::path& InDir) {
   return out;
 }
 
-void MergeFF1Latest(const fs::path& InDir, const fs::path& OutFile, MergeCounts* counts) {
+namespace {
+
+// The FF1 files of InDir that the merge reads; an old OutFile is removed.
+std::vector<fs::path> MergeInputs(const fs::path& InDir, const fs::path& OutFile) {
   if (!FolderExists(InDir)) throw OpError(T("入力フォルダが見つかりません：") + PathText(InDir));
   std::vector<fs::path> listed = ListFF1Files(InDir);
   // The merged file may lie in the folder under a name of the mask; it is
@@ -354,25 +357,29 @@ void MergeFF1Latest(const fs::path& InDir, const fs::path& OutFile, MergeCounts*
   });
   if (listed.empty())
     throw OpError(T("G_FF1*.txt / G_FF1*.tsv が見つかりません：") + PathText(InDir));
+  if (FileExists(OutFile)) RemoveFile(OutFile);
+  return listed;
+}
 
-  {
-    if (FileExists(OutFile)) RemoveFile(OutFile);
-  }
-
-  // One reading of every file: the header line, and the runs of rows of each
-  // data id's latest month so far.
-  IdTable table;
-  KeptRuns kept(table);
-  std::vector<FF1Encoding> encodings;
-  encodings.reserve(listed.size());
+// What one reading of every file found: the header line, and the runs of
+// rows of each data id's latest month (the ids in the caller's IdTable).
+struct MergeReading {
+  std::vector<FF1Encoding> encodings;  // of each file
   bool haveHeader = false;
   KeptRun header{};
-  std::size_t rows = 0;
+  std::vector<KeptRun> runs;
+  std::size_t rows = 0;  // data lines taken
+};
+
+MergeReading ReadLatestRows(const std::vector<fs::path>& listed, IdTable& table) {
+  MergeReading read;
+  KeptRuns kept(table);
+  read.encodings.reserve(listed.size());
   for (std::uint32_t fi = 0; fi < listed.size(); ++fi) {
     const fs::path& path = listed[fi];
     ShapedLineReader reader(path);
     const FF1Encoding enc = reader.utf8() ? FF1Encoding::UTF8 : FF1Encoding::ShiftJIS;
-    encodings.push_back(enc);
+    read.encodings.push_back(enc);
     const std::string& title = FacilityCodeBytes(enc);
     reader.LookFor(title[0], title[1]);
     table.NewFile(enc);
@@ -389,23 +396,27 @@ void MergeFF1Latest(const fs::path& InDir, const fs::path& OutFile, MergeCounts*
         continue;
       }
       if (kind == LineKind::kHeader) {
-        if (!haveHeader) {
-          haveHeader = true;
-          header = {0, static_cast<std::uint32_t>(line.size()),
-                    PlaceOf(fi, offset, line.size(), path)};
+        if (!read.haveHeader) {
+          read.haveHeader = true;
+          read.header = {0, static_cast<std::uint32_t>(line.size()),
+                         PlaceOf(fi, offset, line.size(), path)};
         }
         follows = false;
         continue;
       }
-      ++rows;
+      ++read.rows;
       bool added = false;
       const std::uint32_t id = table.Find(idBytes, added);
       follows =
           kept.Add(id, added, ym, PlaceOf(fi, offset, line.size(), path), line.size(), follows);
     }
   }
-  std::vector<KeptRun> runs = kept.Take();
+  read.runs = kept.Take();
+  return read;
+}
 
+// Sorts the runs into the merged file's order.
+void OrderRuns(const IdTable& table, std::vector<KeptRun>& runs) {
   // Rank of each data id in the folded order; ids equal but for letter case share a rank.
   const std::vector<IdTable::Entry>& ids = table.entries;
   std::vector<std::uint32_t> order(ids.size());
@@ -427,8 +438,13 @@ void MergeFF1Latest(const fs::path& InDir, const fs::path& OutFile, MergeCounts*
     if (ids[x.id].latest != ids[y.id].latest) return ids[x.id].latest > ids[y.id].latest;
     return x.place < y.place;
   });
+}
 
-  const FF1Encoding outEnc = encodings.front();
+// Writes the header line and the runs, read back from the files, into
+// OutFile in the first file's encoding.
+void WriteMerged(const std::vector<fs::path>& listed, const MergeReading& read,
+                 const fs::path& OutFile) {
+  const FF1Encoding outEnc = read.encodings.front();
   {
     std::error_code ec;
     const fs::path folder = OutFile.parent_path();
@@ -465,7 +481,7 @@ void MergeFF1Latest(const fs::path& InDir, const fs::path& OutFile, MergeCounts*
     const std::string_view raw = fetcher->Fetch(run.place & kOffsetMask, run.length);
     // Every line end becomes CR LF. In the output's encoding, lines that
     // already end so go out together.
-    const bool same = encodings[fi] == outEnc;
+    const bool same = read.encodings[fi] == outEnc;
     const char* const end = raw.data() + raw.size();
     const char* p = raw.data();
     const char* piece = p;  // the first byte not yet written
@@ -484,16 +500,26 @@ void MergeFF1Latest(const fs::path& InDir, const fs::path& OutFile, MergeCounts*
       if (!crlf) piece = p;
     }
   };
-  if (haveHeader) writeRun(header);
-  for (const KeptRun& r : runs) writeRun(r);
+  if (read.haveHeader) writeRun(read.header);
+  for (const KeptRun& r : read.runs) writeRun(r);
   fetcher.reset();
   out.Commit();
+}
+
+}  // namespace
+
+void MergeFF1Latest(const fs::path& InDir, const fs::path& OutFile, MergeCounts* counts) {
+  std::vector<fs::path> listed = MergeInputs(InDir, OutFile);
+  IdTable table;
+  MergeReading read = ReadLatestRows(listed, table);
+  OrderRuns(table, read.runs);
+  WriteMerged(listed, read, OutFile);
   if (counts) {
     counts->files = std::move(listed);
-    counts->rows = rows;
-    counts->patients = ids.size();
+    counts->rows = read.rows;
+    counts->patients = table.entries.size();
     counts->kept = 0;
-    for (const IdTable::Entry& e : ids) counts->kept += e.rows;
+    for (const IdTable::Entry& e : table.entries) counts->kept += e.rows;
   }
 }
 
