@@ -265,7 +265,7 @@ void KarteMap::IndexBytes() {
 }
 
 std::string_view KarteMap::FindBytes(std::string_view key) const {
-  std::optional<std::string_view> hit;
+  const std::string_view* hit = nullptr;
   if (Cp932ChangesOnReencode(key)) {
     // Bytes with a twin code are looked up as the bytes of their text.
     std::string normalized;
@@ -415,12 +415,9 @@ std::size_t LineBytes::IntermediateLines(std::string_view bytes, const KarteMap&
   if (!blocksFit_ || bytes.size() < kSlack) return 0;
   // The last place a line may start with its slack after it.
   const char* const last = bytes.data() + (bytes.size() - kSlack);
-  const ByteStringMap& map = karte.BytesWithoutTwins();
-  // The table is too big for the nearest caches: lines are split kBatch ahead
-  // of being written. A line's slot is fetched when it is split, its entry
-  // kBatch / 2 lines later, and it is written kBatch / 2 lines after that.
-  static_assert(kBatch % 2 == 0);
-  std::array<std::uint64_t, kBatch> hashes;
+  // Lines are split kBatch ahead of being written, each key hashed as its
+  // line is split.
+  std::array<std::size_t, kBatch> hashes;
   std::array<const char*, kBatch> ends;  // of each line with its break
   const char* next = bytes.data();       // the next line to split
   const char* written = bytes.data();    // the end of the lines written
@@ -436,9 +433,7 @@ std::size_t LineBytes::IntermediateLines(std::string_view bytes, const KarteMap&
       } else {
         next += length;
         ends[split % kBatch] = next;
-        hashes[split % kBatch] = ByteStringMap::HashOf(f[0]);
-        map.PrefetchSlot(hashes[split % kBatch]);
-        if (split >= kBatch / 2) map.PrefetchEntry(hashes[(split - kBatch / 2) % kBatch]);
+        hashes[split % kBatch] = ByteMap<std::string_view>::HashOf(f[0]);
         ++split;
         continue;
       }

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/byte_string_map.h"
+#include "core/byte_map.h"
 #include "core/env.h"
 #include "core/leading_fields.h"
 #include "core/result.h"
@@ -67,10 +67,8 @@ class KarteMap {
     const auto hit = byteMap_.Find(key);
     return hit ? *hit : std::string_view();
   }
-  // The same in steps, for the keys of lines looked up together (see
-  // ByteStringMap): the hash, the fetches ahead, then the lookup.
-  const ByteStringMap& BytesWithoutTwins() const { return byteMap_; }
-  std::string_view FindBytesWithoutTwins(std::string_view key, std::uint64_t hash) const {
+  // The same with the key's hash (ByteMap::HashOf) worked out before.
+  std::string_view FindBytesWithoutTwins(std::string_view key, std::size_t hash) const {
     const auto hit = byteMap_.Find(key, hash);
     return hit ? *hit : std::string_view();
   }
@@ -84,7 +82,7 @@ class KarteMap {
   // The keys whose text comes back from their code page 932 bytes, by those
   // bytes (as their text encodes) -> their value's bytes: bytes without a
   // twin code equal a key's bytes exactly when their text equals the key.
-  ByteStringMap byteMap_;
+  ByteMap<std::string_view> byteMap_;
 };
 
 // One lookup over the definition lines.

@@ -1,7 +1,6 @@
 #include "replace/number_map.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <stdexcept>
 
@@ -49,7 +48,7 @@ std::uint64_t FoldWord(std::uint64_t w) {
 
 // The same hash for ASCII keys that differ only in the case of letters;
 // nullopt when the key holds a byte from 80 on.
-std::optional<std::uint32_t> HashFolded(std::string_view key) {
+std::optional<std::uint64_t> HashFolded(std::string_view key) {
   std::uint64_t h = key.size() * 0x9E3779B97F4A7C15ull;
   std::uint64_t high = 0;
   for (std::size_t i = 0; i < key.size(); i += 8) {
@@ -60,7 +59,7 @@ std::optional<std::uint32_t> HashFolded(std::string_view key) {
   }
   if ((high & kHighBits) != 0) return std::nullopt;
   h *= 0xC4CEB9FE1A85EC53ull;
-  return static_cast<std::uint32_t>(h ^ (h >> 33));
+  return h ^ (h >> 33);
 }
 
 bool SameFolded(std::string_view a, std::string_view b) {
@@ -78,25 +77,6 @@ Text FoldCase(TextView text) {
   Text out(text);
   for (char16_t& c : out) c = FoldChar(c);
   return out;
-}
-
-// Slots in the order of their home places (hash & mask), by a least
-// significant digit radix sort: stable, so equal keys (equal hashes) keep
-// their order.
-void NumberMap::SortByHome(std::vector<Waiting>& slots, std::size_t mask) {
-  // Digits of eleven bits: two passes for a table of up to four million slots.
-  constexpr unsigned kBits = 11;
-  constexpr std::size_t kDigits = std::size_t{1} << kBits;
-  std::vector<Waiting> spare(slots.size());
-  std::vector<std::size_t> at(kDigits + 1);
-  for (unsigned shift = 0; (mask >> shift) != 0; shift += kBits) {
-    const auto digit = [&](const Waiting& s) { return (s.hash & mask) >> shift & (kDigits - 1); };
-    std::fill(at.begin(), at.end(), 0);
-    for (const Waiting& s : slots) ++at[digit(s) + 1];
-    for (std::size_t d = 1; d < at.size(); ++d) at[d] += at[d - 1];
-    for (const Waiting& s : slots) spare[at[digit(s)]++] = s;
-    slots.swap(spare);
-  }
 }
 
 // ------------------------------------------------------------ NumberColumn
@@ -117,9 +97,10 @@ NumberMap& NumberMap::operator=(const NumberMap& other) {
   bytes_ = other.bytes_;
   ends_ = other.ends_;
   texts_ = other.texts_;
-  slots_ = other.slots_;
+  // The copied views are of the other store: the next lookup views this one.
+  ascii_ = other.ascii_;
   pending_ = other.pending_;
-  asciiCount_ = other.asciiCount_;
+  indexedStore_ = other.indexedStore_;
   others_ = other.others_;
   source_ = other.source_;
   return *this;
@@ -130,9 +111,9 @@ NumberMap& NumberMap::operator=(NumberMap&& other) noexcept {
   bytes_.swap(other.bytes_);
   ends_.swap(other.ends_);
   texts_.swap(other.texts_);
-  slots_.swap(other.slots_);
+  ascii_.swap(other.ascii_);
   pending_.swap(other.pending_);
-  std::swap(asciiCount_, other.asciiCount_);
+  std::swap(indexedStore_, other.indexedStore_);
   others_.swap(other.others_);
   source_.swap(other.source_);
   other.Clear();
@@ -144,9 +125,9 @@ void NumberMap::Clear() {
   std::string().swap(bytes_);
   std::vector<std::uint32_t>().swap(ends_);
   texts_.clear();
-  std::vector<Slot>().swap(slots_);
-  std::vector<Waiting>().swap(pending_);
-  asciiCount_ = 0;
+  ByteViewTable<Hit, FoldedHash, FoldedEqual>().swap(ascii_);
+  std::vector<std::uint32_t>().swap(pending_);
+  indexedStore_ = nullptr;
   others_.clear();
   source_.clear();
 }
@@ -191,7 +172,7 @@ void NumberMap::Add(TextView oldNumber, TextView newNumber) {
   Push(oldNumber);
   Push(newNumber);
   if (IsAsciiText(oldNumber)) {
-    IndexAscii(pair);
+    pending_.push_back(pair);
   } else {
     others_.emplace(FoldCase(oldNumber), pair);  // keeps the earliest line
   }
@@ -201,122 +182,51 @@ void NumberMap::AddAscii(std::string_view oldNumber, std::string_view newNumber)
   const auto pair = static_cast<std::uint32_t>(size());
   PushAscii(oldNumber);
   PushAscii(newNumber);
-  IndexAscii(pair);
+  pending_.push_back(pair);
 }
 
-void NumberMap::IndexAscii(std::uint32_t pair) {
-  pending_.push_back(
-      Waiting{pair + 1, *HashFolded(NumberBytes(2 * pair))});  // the old number is ASCII
+std::size_t NumberMap::FoldedHash::operator()(std::string_view key) const noexcept {
+  // Only ASCII keys are in the table, and FindBytes looks up no other.
+  return static_cast<std::size_t>(HashFolded(key).value_or(0));
+}
+
+bool NumberMap::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  return SameFolded(a, b);
 }
 
 void NumberMap::IndexPending() const {
-  std::vector<Waiting> adding;
-  adding.swap(pending_);
-  // At most three quarters full, so that a miss ends soon.
-  std::size_t size = std::max<std::size_t>(slots_.size(), 1024);
-  while ((asciiCount_ + adding.size()) * 4 > size * 3) size *= 2;
-  if (size != slots_.size()) {
-    // The indexed pairs come before the waiting ones, which are in file order.
-    std::vector<Waiting> all;
-    all.reserve(asciiCount_ + adding.size());
-    for (const Slot& s : slots_) {
-      if (s.pair != 0) all.push_back(Waiting{s.pair, s.hash});
-    }
-    all.insert(all.end(), adding.begin(), adding.end());
-    adding.swap(all);
-    std::vector<Slot>().swap(slots_);
-    slots_.assign(size, Slot{});
-    asciiCount_ = 0;
+  if (indexedStore_ != bytes_.data() && !ascii_.empty()) {
+    // The store has moved (grown, or copied from another map): the keys are
+    // viewed anew where their pairs now stand.
+    std::vector<Hit> hits;
+    hits.reserve(ascii_.size());
+    for (const auto& entry : ascii_) hits.push_back(entry.second);
+    ascii_.clear();
+    for (const Hit& hit : hits) ascii_.emplace(NumberBytes(2 * hit.pair), hit);
   }
-  // Entered in the order of their home places, the slots fill mostly one
-  // after another instead of all over the table.
-  const std::size_t mask = slots_.size() - 1;
-  SortByHome(adding, mask);
-  for (const Waiting& add : adding) {
-    const std::size_t k = 2 * (add.pair - 1);  // the old number's place in the store
-    const std::string_view key = NumberBytes(k);
-    for (std::size_t i = add.hash & mask;; i = (i + 1) & mask) {
-      Slot& s = slots_[i];
-      if (s.pair == 0) {
-        const std::size_t newLength = NumberBytes(k + 1).size();
-        const bool fits = key.size() < kLong && newLength < kLong;
-        s.pair = add.pair;
-        s.hash = add.hash;
-        s.begin = static_cast<std::uint32_t>(key.data() - bytes_.data());
-        s.oldLength = fits ? static_cast<std::uint16_t>(key.size()) : kLong;
-        s.newLength = fits ? static_cast<std::uint16_t>(newLength) : kLong;
-        ++asciiCount_;
-        break;
-      }
-      // The earliest line wins: a later equal old number is not indexed.
-      if (s.hash == add.hash && SameFolded(OldBytes(s), key)) break;
-    }
+  indexedStore_ = bytes_.data();
+  ascii_.reserve(ascii_.size() + pending_.size());
+  // In file order: the earliest line wins, a later equal old number is not indexed.
+  for (const std::uint32_t pair : pending_) {
+    const std::size_t length = NumberBytes(2 * pair + 1).size();
+    ascii_.try_emplace(NumberBytes(2 * pair), Hit{pair, static_cast<std::uint32_t>(length)});
   }
+  pending_.clear();
 }
 
-std::string_view NumberMap::OldBytes(const Slot& s) const {
-  if (s.oldLength == kLong) return NumberBytes(2 * (s.pair - 1));
-  return std::string_view(bytes_.data() + s.begin, s.oldLength);
-}
-
-std::string_view NumberMap::NewBytes(const Slot& s) const {
-  if (s.oldLength == kLong) return NumberBytes(2 * (s.pair - 1) + 1);
-  return std::string_view(bytes_.data() + s.begin + s.oldLength, s.newLength);
-}
-
-const NumberMap::Slot* NumberMap::FindAscii(std::string_view key, std::uint32_t hash) const {
-  if (!pending_.empty()) IndexPending();
-  if (slots_.empty()) return nullptr;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& s = slots_[i];
-    if (s.pair == 0) return nullptr;
-    if (s.hash == hash && SameFolded(OldBytes(s), key)) return &s;
-  }
-}
-
-void NumberMap::Prefetch(std::string_view key) const {
-#if TAVO_SSE2
-  if (!pending_.empty()) IndexPending();
-  if (slots_.empty()) return;
-  if (const auto hash = HashFolded(key)) {
-    const Slot* slot = &slots_[*hash & (slots_.size() - 1)];
-    _mm_prefetch(reinterpret_cast<const char*>(slot), _MM_HINT_T0);
-  }
-#else
-  (void)key;
-#endif
-}
-
-void NumberMap::PrefetchNumbers(std::string_view key) const {
-#if TAVO_SSE2
-  if (!pending_.empty()) IndexPending();
-  if (slots_.empty()) return;
-  const auto hash = HashFolded(key);
-  if (!hash) return;
-  // The first place of the same hash, without comparing the key (that would
-  // wait for the very bytes to fetch).
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = *hash & mask;; i = (i + 1) & mask) {
-    const Slot& s = slots_[i];
-    if (s.pair == 0) return;
-    if (s.hash == *hash) {
-      if (s.oldLength != kLong) _mm_prefetch(bytes_.data() + s.begin, _MM_HINT_T0);
-      return;
-    }
-  }
-#else
-  (void)key;
-#endif
+const NumberMap::Entry* NumberMap::FindAscii(std::string_view key, std::uint64_t hash) const {
+  if (!pending_.empty() || indexedStore_ != bytes_.data()) IndexPending();
+  const auto it = ascii_.find(key, static_cast<std::size_t>(hash));
+  return it == ascii_.end() ? nullptr : &*it;
 }
 
 std::optional<std::size_t> NumberMap::Find(TextView key) const {
   if (IsAsciiText(key)) {
     std::string narrow(key.size(), '\0');
     for (std::size_t i = 0; i < key.size(); ++i) narrow[i] = static_cast<char>(key[i]);
-    const Slot* s = FindAscii(narrow, *HashFolded(narrow));
-    if (!s) return std::nullopt;
-    return s->pair - 1;
+    const Entry* hit = FindAscii(narrow, *HashFolded(narrow));
+    if (!hit) return std::nullopt;
+    return hit->second.pair;
   }
   const auto it = others_.find(FoldCase(key));
   if (it == others_.end()) return std::nullopt;
@@ -331,10 +241,12 @@ std::optional<std::size_t> NumberMap::FindBytes(std::string_view key) const {
 std::optional<std::size_t> NumberMap::FindBytes(std::string_view key,
                                                 std::string_view& newBytes) const {
   if (const auto hash = HashFolded(key)) {
-    const Slot* s = FindAscii(key, *hash);
-    if (!s) return std::nullopt;
-    newBytes = NewBytes(*s);
-    return s->pair - 1;
+    const Entry* hit = FindAscii(key, *hash);
+    if (!hit) return std::nullopt;
+    // The new number follows the old one in the store.
+    const std::string_view old = hit->first;
+    newBytes = std::string_view(old.data() + old.size(), hit->second.newLength);
+    return hit->second.pair;
   }
   // A byte from 80 on decodes to a character beyond ASCII, and no folding
   // makes such a character ASCII: only the other old numbers can match.

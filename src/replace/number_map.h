@@ -1,8 +1,9 @@
 // The old-to-new map of one change-definition file, held compactly: every
 // number as its code page 932 bytes in one store, each old number beside its
-// new one, and the old numbers made of ASCII in one flat hash table over those
-// bytes with letter case folded. A clinic's file can hold a pair per patient
-// (a million and more), so no number gets a string or a map node of its own.
+// new one, and the old numbers made of ASCII in a table (core/byte_map.h)
+// keyed by views of those bytes with letter case folded. A clinic's file can
+// hold a pair per patient (a million and more), so no number gets a string
+// of its own.
 // A lookup may build the table (const, but not for two threads at once).
 #pragma once
 
@@ -16,8 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/bytes.h"
-#include "core/simd.h"
+#include "core/byte_map.h"
 #include "core/text.h"
 
 namespace tavo::replace {
@@ -74,33 +74,26 @@ class NumberMap {
   std::optional<std::size_t> FindBytes(std::string_view key) const;
   // The same, with the new number's bytes (NewBytes of the index).
   std::optional<std::size_t> FindBytes(std::string_view key, std::string_view& newBytes) const;
-  // A lookup ahead of time, in two steps (with SSE2; elsewhere nothing), so
-  // that FindBytes(key) made later does not wait for memory: Prefetch starts
-  // bringing the key's table place into the cache; PrefetchNumbers, called
-  // once that place is there, the numbers it points to.
-  void Prefetch(std::string_view key) const;
-  void PrefetchNumbers(std::string_view key) const;
   // The code page 932 bytes of new number i.
   std::string_view NewBytes(std::size_t i) const { return NumberBytes(2 * i + 1); }
   std::size_t size() const { return ends_.size() / 2; }
 
  private:
   friend class NumberColumn;
-  // A pair waiting to be indexed.
-  struct Waiting {
-    std::uint32_t pair;  // index + 1
-    std::uint32_t hash;
+  // An ASCII old number's pair, and the length of its new number, which
+  // follows it in the store: a hit reads one place of the store.
+  struct Hit {
+    std::uint32_t pair;
+    std::uint32_t newLength;
   };
-  // A place of the index: the pair and where its numbers stand in the
-  // store, so that a lookup reads the store once (kLong: a number too long
-  // to note here, found through ends_).
-  static constexpr std::uint16_t kLong = 0xFFFF;
-  struct Slot {
-    std::uint32_t pair;  // index + 1; 0 marks a free slot
-    std::uint32_t hash;
-    std::uint32_t begin;  // of the old number
-    std::uint16_t oldLength;
-    std::uint16_t newLength;
+  // ASCII keys hashed and compared with capitals folded to small letters.
+  struct FoldedHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept;
+  };
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
   };
 
   // Number k of the store: old number k / 2 when k is even, else new number k / 2.
@@ -112,13 +105,10 @@ class NumberMap {
   void PushAscii(std::string_view number);
   void EndNumber();
   // An ASCII key can only equal (ignoring case) an old number of ASCII, and
-  // is looked up among them, by its folded hash, without being decoded.
-  const Slot* FindAscii(std::string_view key, std::uint32_t hash) const;
-  std::string_view OldBytes(const Slot& s) const;
-  std::string_view NewBytes(const Slot& s) const;
-  void IndexAscii(std::uint32_t pair);
+  // is looked up among them without being decoded.
+  using Entry = std::pair<std::string_view, Hit>;
+  const Entry* FindAscii(std::string_view key, std::uint64_t hash) const;
   void IndexPending() const;
-  static void SortByHome(std::vector<Waiting>& pairs, std::size_t mask);
 
   // Every number in one store, each old number followed by its new one: a
   // lookup then reads one place for the key it checks and the number it
@@ -129,13 +119,14 @@ class NumberMap {
   // page 932 lacks, or bytes that join into another character), by store place.
   std::unordered_map<std::uint32_t, Text> texts_;
 
-  // The old numbers of ASCII: an open-addressing table (a power of two in
-  // size), built on the first lookup after pairs were added. Pairs wait in
-  // pending_ until then, so that a file of a million pairs is indexed at once
-  // into a table of its final size, in the order of the table's slots.
-  mutable std::vector<Slot> slots_;
-  mutable std::vector<Waiting> pending_;
-  mutable std::size_t asciiCount_ = 0;
+  // The old numbers of ASCII, by views of the store, built on the first
+  // lookup after pairs were added: pairs wait in pending_ until then, so that
+  // a file of a million pairs is indexed at once into a table of its final
+  // size. The views are of the store at indexedStore_; one that has moved
+  // since is viewed anew.
+  mutable ByteViewTable<Hit, FoldedHash, FoldedEqual> ascii_;
+  mutable std::vector<std::uint32_t> pending_;
+  mutable const char* indexedStore_ = nullptr;
   // The other old numbers, folded -> their first index. Folding keeps the
   // length, so a hit is exactly "same length, equal without regard to case".
   std::unordered_map<Text, std::uint32_t> others_;

@@ -615,73 +615,6 @@ std::vector<fs::path> NamedFiles(const std::vector<Text>& files) {
   return paths;
 }
 
-// The chart number (field 13, trimmed, as RewriteRecordBytes reads it) of
-// the first RE record that starts a line from `from` on, in bytes that begin
-// a line; false when there is none complete in them. `end` is where the
-// search may go on.
-bool FindNextChart(std::string_view ahead, std::size_t from, std::string_view& key,
-                   std::size_t& end) {
-  // An "R" is rare in receipt records (record names, now and then a second
-  // byte of a double-byte code), so the library's search for it comes first.
-  std::size_t at = from;
-  while (true) {
-    if (at >= ahead.size()) return false;
-    const void* r = std::memchr(ahead.data() + at, 'R', ahead.size() - at);
-    if (!r) return false;
-    at = static_cast<std::size_t>(static_cast<const char*>(r) - ahead.data());
-    const bool lineStart = at == 0 || ahead[at - 1] == '\n' || ahead[at - 1] == '\r';
-    if (lineStart && ahead.substr(at, 3) == "RE,") break;
-    ++at;
-  }
-  const std::size_t comma = FindNthComma(ahead, at + 2, 13);
-  if (comma == std::string_view::npos) return false;
-  std::size_t stop = comma + 1;
-  while (stop < ahead.size() && ahead[stop] != ',' && ahead[stop] != '\r' && ahead[stop] != '\n') {
-    ++stop;
-  }
-  if (stop == ahead.size()) return false;
-  key = TrimBytes(ahead.substr(comma + 1, stop - comma - 1));
-  end = stop;
-  return true;
-}
-
-// The chart numbers of the receipts to come, looked up ahead of time, so
-// that a receipt's lookup does not wait for memory: at each RE record the
-// table place of the receipt after next is fetched, and the numbers of the
-// next receipt, whose place was fetched at the receipt before. The next
-// chart number is kept as its offset in the file, since the buffer moves.
-class ChartLookahead {
- public:
-  void AtReceipt(const InputLines& reader, const NumberMap& map) {
-    const std::string_view ahead = reader.Ahead();
-    const std::uint64_t offset = reader.AheadOffset();
-    std::size_t from = 0;
-    std::string_view key;
-    if (next_ >= offset && next_ - offset + nextLength_ <= ahead.size()) {
-      const std::size_t at = static_cast<std::size_t>(next_ - offset);
-      map.PrefetchNumbers(ahead.substr(at, nextLength_));
-      from = at + nextLength_;
-    } else if (FindNextChart(ahead, 0, key, from)) {
-      map.Prefetch(key);
-    } else {
-      next_ = kNone;
-      return;
-    }
-    if (FindNextChart(ahead, from, key, from)) {
-      map.Prefetch(key);
-      next_ = offset + static_cast<std::uint64_t>(key.data() - ahead.data());
-      nextLength_ = key.size();
-    } else {
-      next_ = kNone;
-    }
-  }
-
- private:
-  static constexpr std::uint64_t kNone = ~std::uint64_t{0};
-  std::uint64_t next_ = kNone;
-  std::size_t nextLength_ = 0;
-};
-
 }  // namespace
 
 RunResult Cnv(const Env& env, TextView pstFile, const NumberMap& map) {
@@ -768,7 +701,6 @@ RunResult Cnv2(const Env& env, TextView pstFile, const NumberMap& map, ClickOutp
     Text text;
     Text replaced;
     bool quoted = bytes.find('"') != std::string_view::npos;  // later lines' come with them
-    ChartLookahead lookahead;
     NumberTally tally;
     std::size_t lineNumber = 0;
     do {
@@ -780,9 +712,6 @@ RunResult Cnv2(const Env& env, TextView pstFile, const NumberMap& map, ClickOutp
         if (!quoted && (bytes.empty() || (bytes[0] != 'I' && bytes[0] != 'R'))) {
           chunk.append(bytes.data(), bytes.size() + reader->LineEnd().size());
         } else {
-          // A receipt's other records follow its RE record: while they are
-          // copied, what the next receipts' lookups need is fetched.
-          if (bytes.starts_with("RE,")) lookahead.AtReceipt(*reader, map);
           tally.Note(RewriteRecordBytes(bytes, quoted, map, suffix, chunk), lineNumber);
           chunk += reader->LineEnd();
         }
