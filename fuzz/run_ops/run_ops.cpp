@@ -156,10 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteFileAtomic(ff1, bytes);
   ff1::FF1LinkParams params;
   params.InDir = PathText(Root() / "ff1");
-  params.SpecCsv = fs::path(TAVO_SOURCE_DIR) / "data" / "siyo4.csv";
+  params.ColumnMapCsv = fs::path(TAVO_SOURCE_DIR) / "data" / "siyo4.csv";
   params.OutDir = Root() / "out";
   params.YearMonth = u"202405";
-  CheckRun(ff1::RunFF1Link(params), ff1, bytes);
+  CheckRun(ff1::LinkFF1(params), ff1, bytes);
 
   std::error_code ec;
   fs::remove_all(Root(), ec);

@@ -64,11 +64,18 @@ void CreateFolder(const fs::path& folder, const fs::path& forFile) {
   if (ec) ThrowWriteError(forFile, ec.message());
 }
 
+// One row of the linkage file: a patient's data id and its columns.
+struct PatientRow {
+  Text DataId;
+  std::int32_t YearMonth = 0;
+  std::vector<Text> Cols;  // 89 texts
+};
+
 class RowTable {
  public:
   explicit RowTable(Text dateText) : date_(std::move(dateText)) {}
 
-  TOutputRow& EnsureRow(TextView DataId, std::int32_t YearMonth) {
+  PatientRow& EnsureRow(TextView DataId, std::int32_t YearMonth) {
     // A patient's lines mostly follow each other.
     if (!rows_.empty() && rows_[last_].DataId == DataId) return rows_[last_];
     lookup_.assign(DataId);
@@ -77,7 +84,7 @@ class RowTable {
       last_ = it->second;
       return rows_[last_];
     }
-    TOutputRow row;
+    PatientRow row;
     row.DataId.assign(DataId);
     row.YearMonth = YearMonth;
     row.Cols.assign(kColumnCount, Text());
@@ -90,19 +97,19 @@ class RowTable {
   }
 
   // Rows in data-id order (UTF-16 code units, letter case significant).
-  std::vector<const TOutputRow*> Sorted() const {
-    std::vector<const TOutputRow*> out;
+  std::vector<const PatientRow*> Sorted() const {
+    std::vector<const PatientRow*> out;
     out.reserve(rows_.size());
     for (const auto& r : rows_) out.push_back(&r);
     std::sort(out.begin(), out.end(),
-              [](const TOutputRow* a, const TOutputRow* b) { return a->DataId < b->DataId; });
+              [](const PatientRow* a, const PatientRow* b) { return a->DataId < b->DataId; });
     return out;
   }
 
  private:
   Text date_;
   std::unordered_map<Text, std::size_t> index_;
-  std::vector<TOutputRow> rows_;
+  std::vector<PatientRow> rows_;
   std::size_t last_ = 0;
   Text lookup_;
 };
@@ -113,8 +120,8 @@ class ColumnsByCode {
  public:
   using Columns = std::array<int, 10>;
 
-  explicit ColumnsByCode(const SpecCSV& spec) {
-    for (const auto& [key, column] : spec.MapCodePayloadToIndex) {
+  explicit ColumnsByCode(const ColumnMap& columnMap) {
+    for (const auto& [key, column] : columnMap.MapCodePayloadToIndex) {
       // Every key ends in "|" and one digit: the payload numbers are 1 to 9.
       auto [it, added] = byCode_.try_emplace(key.substr(0, key.size() - 2));
       if (added) it->second.fill(-1);
@@ -180,12 +187,12 @@ std::int32_t ExtractIndexFromBracket(TextView text) {
   return ToInt32Def(Trim(text.substr(p1 + 1, p2 - p1 - 1)), -1);
 }
 
-SpecCSV LoadSpecCSV(const fs::path& SpecCsvPath) {
-  SpecCSV spec;
-  spec.Headers.reserve(kColumnCount);
-  for (int i = 0; i < kColumnCount; ++i) spec.Headers.push_back(u"[" + IntToText(i) + u"]");
+ColumnMap LoadColumnMap(const fs::path& ColumnMapCsv) {
+  ColumnMap columnMap;
+  columnMap.Headers.reserve(kColumnCount);
+  for (int i = 0; i < kColumnCount; ++i) columnMap.Headers.push_back(u"[" + IntToText(i) + u"]");
 
-  const std::vector<Text> lines = ReadLinesSjis(SpecCsvPath);
+  const std::vector<Text> lines = ReadLinesSjis(ColumnMapCsv);
   if (lines.empty()) throw OpError(T("仕様CSVが空です。"));
 
   const Text titleHeader = T("ヘッダー名称");
@@ -201,7 +208,7 @@ SpecCSV LoadSpecCSV(const fs::path& SpecCsvPath) {
   }
   if (posHeader < 0 || posCode < 0 || posPayload < 0) {
     // Excel's "CSV UTF-8" starts with the mark; read as Shift_JIS no title matches.
-    if (DetectEncodingFromFile(SpecCsvPath) == FF1Encoding::UTF8)
+    if (DetectEncodingFromFile(ColumnMapCsv) == FF1Encoding::UTF8)
       throw OpError(
           T("仕様CSVがUTF-8で保存されています。Excelで「CSV (コンマ区切り)」"
             "（Shift_JIS）を選んで保存し直してください。"));
@@ -216,16 +223,16 @@ SpecCSV LoadSpecCSV(const fs::path& SpecCsvPath) {
     const Text name = Trim(f[0]);
     const std::int32_t n = ExtractIndexFromBracket(name);
     if (n < 0 || n >= kColumnCount) continue;
-    spec.Headers[n] = name;
+    columnMap.Headers[n] = name;
     if (static_cast<std::size_t>(posCode) < f.size() &&
         static_cast<std::size_t>(posPayload) < f.size()) {
       const Text code = Trim(f[posCode]);
       const std::int32_t payload = ToInt32Def(Trim(f[posPayload]), 0);
       if (!code.empty() && payload >= 1 && payload <= 9)
-        spec.MapCodePayloadToIndex[code + u"|" + IntToText(payload)] = n;
+        columnMap.MapCodePayloadToIndex[code + u"|" + IntToText(payload)] = n;
     }
   }
-  return spec;
+  return columnMap;
 }
 
 Text MakeCSVLine(const std::vector<Text>& cols, std::size_t* widened) {
@@ -248,16 +255,6 @@ Text MakeCSVLine(const std::vector<Text>& cols, std::size_t* widened) {
   return line;
 }
 
-std::string Utf16ToCP932BytesLossy(TextView text) { return Cp932Encode(text); }
-
-void SaveStringListAsCP932Lossy(const std::vector<Text>& lines, const fs::path& fileName) {
-  CreateFolder(fileName.parent_path(), fileName);
-  AtomicFile out(fileName);
-  std::string bytes;
-  for (const Text& line : lines) WriteLineCP932Lossy(out, line, bytes);
-  out.Commit();
-}
-
 void CheckYearMonthText(TextView YearMonthText) {
   for (char16_t c : YearMonthText) {
     if (c < 0x20 || c == u'\\' || c == u'/' || c == u':' || c == u'*' || c == u'?' || c == u'"' ||
@@ -272,15 +269,15 @@ Text FF1AllFileName(TextView YearMonthText) { return Text(YearMonthText) + u"_ff
 namespace {
 
 // One row per data id of the merged file, its columns filled through the
-// column specification; the date column is YearMonthText + "01".
-RowTable ReadPatientRows(const fs::path& MergedFF1Path, const SpecCSV& spec,
+// column map; the date column is YearMonthText + "01".
+RowTable ReadPatientRows(const fs::path& MergedFF1Path, const ColumnMap& columnMap,
                          TextView YearMonthText) {
   // Merged file: Shift_JIS, or UTF-8 when it starts with the byte-order mark.
   const bool utf8 = DetectEncodingFromFile(MergedFF1Path) == FF1Encoding::UTF8;
 
   // Only the output rows are kept: one per data id.
   RowTable table(Text(YearMonthText) + u"01");
-  const ColumnsByCode columns(spec);
+  const ColumnsByCode columns(columnMap);
   // The line is cut and trimmed on its bytes (ff1_scan.h); only the values
   // taken are decoded.
   auto decode = [utf8](std::string_view bytes, Text& out) {
@@ -321,7 +318,7 @@ RowTable ReadPatientRows(const fs::path& MergedFF1Path, const SpecCSV& spec,
       decode(codeBytes, code);
       codeColumns = columns.Find(code);
     }
-    TOutputRow& row = table.EnsureRow(dataId, ym);
+    PatientRow& row = table.EnsureRow(dataId, ym);
     if (codeColumns == nullptr) return;
     for (std::size_t p = 1; p <= 9 && 4 + p < n; ++p) {
       const int c = (*codeColumns)[p];
@@ -334,10 +331,10 @@ RowTable ReadPatientRows(const fs::path& MergedFF1Path, const SpecCSV& spec,
 }
 
 // The header line and the rows in data-id order, as lines of the output.
-std::vector<Text> RowLines(const SpecCSV& spec, const RowTable& table, BuildCounts& built) {
+std::vector<Text> RowLines(const ColumnMap& columnMap, const RowTable& table, BuildCounts& built) {
   std::vector<Text> out;
-  out.push_back(MakeCSVLine(spec.Headers, &built.widened));
-  for (const TOutputRow* r : table.Sorted()) out.push_back(MakeCSVLine(r->Cols, &built.widened));
+  out.push_back(MakeCSVLine(columnMap.Headers, &built.widened));
+  for (const PatientRow* r : table.Sorted()) out.push_back(MakeCSVLine(r->Cols, &built.widened));
   built.rows = out.size() - 1;
   return out;
 }
@@ -417,14 +414,14 @@ void WriteLinkage(const fs::path& target, std::vector<Text> lines, const fs::pat
 
 }  // namespace
 
-fs::path BuildEHRCSV_FromFF1_andSpecCSV(const fs::path& MergedFF1Path, const fs::path& SpecCsvPath,
-                                        const fs::path& OutDir, const fs::path& AppendCsvPath,
-                                        TextView YearMonthText, BuildCounts* counts) {
+fs::path BuildLinkageFile(const fs::path& MergedFF1Path, const fs::path& ColumnMapCsv,
+                          const fs::path& OutDir, const fs::path& AppendCsvPath,
+                          TextView YearMonthText, BuildCounts* counts) {
   CheckYearMonthText(YearMonthText);
-  const SpecCSV spec = LoadSpecCSV(SpecCsvPath);
+  const ColumnMap columnMap = LoadColumnMap(ColumnMapCsv);
   BuildCounts built;
   std::vector<Text> lines =
-      RowLines(spec, ReadPatientRows(MergedFF1Path, spec, YearMonthText), built);
+      RowLines(columnMap, ReadPatientRows(MergedFF1Path, columnMap, YearMonthText), built);
 
   // The additional file is read twice, never held: once for its date, once
   // while writing.

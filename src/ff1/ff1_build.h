@@ -1,5 +1,5 @@
-// The EHR linkage CSV built from the merged FF1 file through the column
-// specification CSV ("siyo4.csv").
+// The EHR linkage CSV built from the merged FF1 file through the column map
+// ("siyo4.csv": which FF1 item code and payload number fills which column).
 #pragma once
 
 #include <cstddef>
@@ -17,15 +17,11 @@ namespace fs = std::filesystem;
 
 inline constexpr int kColumnCount = 89;  // columns 0 to 88 of the numbered header
 
-struct SpecCSV {
+// The column map as read: each column's header, and the column each item
+// code and payload number fills.
+struct ColumnMap {
   std::vector<Text> Headers;                  // 89 header texts
   std::map<Text, int> MapCodePayloadToIndex;  // "code|payload" -> column
-};
-
-struct TOutputRow {
-  Text DataId;
-  std::int32_t YearMonth = 0;
-  std::vector<Text> Cols;  // 89 texts
 };
 
 // Quote-aware split at commas: "" inside quotes is one quote, quotes are never copied.
@@ -34,20 +30,13 @@ FieldList ParseCSV(TextView line);
 // The number between the first "[" and the first "]", trimmed; -1 otherwise.
 std::int32_t ExtractIndexFromBracket(TextView text);
 
-// Reads the specification CSV (Shift_JIS). Throws OpError.
-SpecCSV LoadSpecCSV(const fs::path& SpecCsvPath);
+// Reads the column map file (Shift_JIS). Throws OpError.
+ColumnMap LoadColumnMap(const fs::path& ColumnMapCsv);
 
 // Columns without double quotes, joined by ","; a comma of a column becomes the
 // full-width "，", so that no value shifts the columns after it. `widened`,
 // when given, counts the columns that held a comma.
 Text MakeCSVLine(const std::vector<Text>& cols, std::size_t* widened = nullptr);
-
-// Code page 932 bytes; a character the code page cannot hold becomes "?".
-std::string Utf16ToCP932BytesLossy(TextView text);
-
-// Each line followed by CR LF, in code page 932, written atomically; missing
-// folders are created. Throws OpError.
-void SaveStringListAsCP932Lossy(const std::vector<Text>& lines, const fs::path& fileName);
 
 // Refuses a year-month text that would not make a plain file name in OutDir
 // (a path separator or a character Windows forbids). Throws OpError.
@@ -67,8 +56,8 @@ struct BuildCounts {
 // Builds OutDir/<YearMonthText>_ff1all.csv from the merged FF1 file. Throws
 // OpError with the message to show; nothing is written then. Returns the
 // path of the written file; `counts`, when given, receives what it wrote.
-fs::path BuildEHRCSV_FromFF1_andSpecCSV(const fs::path& MergedFF1Path, const fs::path& SpecCsvPath,
-                                        const fs::path& OutDir, const fs::path& AppendCsvPath,
-                                        TextView YearMonthText, BuildCounts* counts = nullptr);
+fs::path BuildLinkageFile(const fs::path& MergedFF1Path, const fs::path& ColumnMapCsv,
+                          const fs::path& OutDir, const fs::path& AppendCsvPath,
+                          TextView YearMonthText, BuildCounts* counts = nullptr);
 
 }  // namespace tavo::ff1

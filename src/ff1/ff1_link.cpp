@@ -46,8 +46,7 @@ void CountRun(const MergeCounts& merged, const BuildCounts& built, RunResult& re
     result.Count(T("カンマを全角に置換した値: ") + Number(built.widened) + T("件"));
 }
 
-}  // namespace
-
+// The FF1 folder with a final path delimiter.
 Text WithFinalDelimiter(TextView dir) {
   Text out(dir);
   if (out.empty() || !IsDelimiter(out.back()))
@@ -55,10 +54,12 @@ Text WithFinalDelimiter(TextView dir) {
   return out;
 }
 
-RunResult RunFF1Link(const FF1LinkParams& params) {
+}  // namespace
+
+RunResult LinkFF1(const FF1LinkParams& params) {
   RunResult result;
   const Text yearMonth = Trim(params.YearMonth);
-  std::vector<fs::path> inputs{params.SpecCsv};
+  std::vector<fs::path> inputs{params.ColumnMapCsv};
   if (!params.AppendCsv.empty()) inputs.push_back(params.AppendCsv);
   result.Describe(T("FF1連携"), T("該当年月 ") + yearMonth, std::move(inputs));
   if (yearMonth.empty()) {
@@ -78,8 +79,8 @@ RunResult RunFF1Link(const FF1LinkParams& params) {
     MergeFF1Latest(PathFromText(inDir), merged, &mergeCounts);
     result.inputs.insert(result.inputs.end(), mergeCounts.files.begin(), mergeCounts.files.end());
     BuildCounts built;
-    const fs::path written = BuildEHRCSV_FromFF1_andSpecCSV(merged, params.SpecCsv, params.OutDir,
-                                                            params.AppendCsv, yearMonth, &built);
+    const fs::path written = BuildLinkageFile(merged, params.ColumnMapCsv, params.OutDir,
+                                              params.AppendCsv, yearMonth, &built);
     if (!built.recelist.empty()) result.inputs.push_back(built.recelist);
     result.written.push_back(written);
     result.Info(T("電カル連携ファイルが作成されました"));

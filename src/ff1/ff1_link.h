@@ -13,18 +13,16 @@ namespace tavo::ff1 {
 namespace fs = std::filesystem;
 
 inline constexpr char kMergedFileName[] = "G_FF1_all.txt";
-inline constexpr char kSpecFileName[] = "siyo4.csv";
+// The column map, beside the program unless chosen otherwise.
+inline constexpr char kColumnMapFileName[] = "siyo4.csv";
 
 struct FF1LinkParams {
-  Text InDir;          // the FF1 folder, as the setting holds it
-  fs::path SpecCsv;    // the specification CSV
-  fs::path OutDir;     // where "<year-month>_ff1all.csv" goes
-  fs::path AppendCsv;  // the linkage file to append; empty for none
-  Text YearMonth;      // as entered; used trimmed
+  Text InDir;             // the FF1 folder, as the setting holds it
+  fs::path ColumnMapCsv;  // the column map file
+  fs::path OutDir;        // where "<year-month>_ff1all.csv" goes
+  fs::path AppendCsv;     // the linkage file to append; empty for none
+  Text YearMonth;         // as entered; used trimmed
 };
-
-// The FF1 folder with a final path delimiter.
-Text WithFinalDelimiter(TextView dir);
 
 // Runs the linkage. A year-month that is not six digits YYYYMM with a month
 // from 01 to 12 (blank: "連携ファイル該当年月を入力してください") is refused
@@ -33,6 +31,6 @@ Text WithFinalDelimiter(TextView dir);
 // column holds data ids) with the counts, or "エラーが発生しました:" followed
 // by the error text (then `stopped`). The merged file is gone afterwards in
 // every case.
-RunResult RunFF1Link(const FF1LinkParams& params);
+RunResult LinkFF1(const FF1LinkParams& params);
 
 }  // namespace tavo::ff1

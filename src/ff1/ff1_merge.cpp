@@ -14,7 +14,7 @@
 #include "core/cp932.h"
 #include "core/errors.h"
 #include "core/files.h"
-#include "core/line_breaks.h"
+#include "core/scan.h"
 #include "ff1/ff1_io.h"
 
 namespace tavo::ff1 {
@@ -282,24 +282,6 @@ bool IsHeaderLine(TextView Line) {
   const std::size_t tab = Line.find(u'\t');
   return !ToInt32(Trim(Line.substr(0, tab))).has_value();
 }
-
-FieldList SplitTSV(TextView text) {
-  FieldList fields;
-  if (text.empty()) return fields;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t tab = text.find(u'\t', start);
-    if (tab == TextView::npos) {
-      fields.emplace_back(text.substr(start));
-      break;
-    }
-    fields.emplace_back(text.substr(start, tab - start));
-    start = tab + 1;
-  }
-  return fields;
-}
-
-std::int32_t ParseYearMonth(TextView text) { return ToInt32Def(Trim(text), 0); }
 
 FF1Encoding DetectEncodingFromFile(const fs::path& AFile) {
   if (FolderExists(AFile)) ThrowOpenError(AFile);

@@ -15,22 +15,9 @@ namespace fs = std::filesystem;
 
 enum class FF1Encoding { ShiftJIS, UTF8 };
 
-// One data line held for the merge.
-struct TFF1Row2 {
-  Text DataId;             // field 2, trimmed
-  std::int32_t YearMonth;  // field 3, ParseYearMonth
-  Text Line;               // the whole line as read
-};
-
 // A non-blank line that contains "施設コード" or whose first field, trimmed, is
 // not a 32-bit integer. A blank line is not a header line.
 bool IsHeaderLine(TextView Line);
-
-// Cut at every TAB; empty fields count, an empty text has no fields.
-FieldList SplitTSV(TextView text);
-
-// Trimmed integer reading; 0 when the text is not an integer.
-std::int32_t ParseYearMonth(TextView text);
 
 // UTF-8 when the file begins with EF BB BF, otherwise Shift_JIS. Throws OpError
 // when the file cannot be opened.

@@ -35,15 +35,18 @@ class Ff1Cli : public ::testing::Test {
     WriteBytes(ff1_ / "recelist.csv", Sjis("1001,田中,,,D001\r\n"));
     WriteBytes(append_, Sjis("[0] カルテ番号\r\n5000,追記 太郎,20240501\r\n"));
   }
-  std::vector<std::string> Args(const char* yearMonth) const {
-    return {"ff1-link", "--ff1-dir", ff1_.string(),    "--spec",    spec_.string(), "--year-month",
-            yearMonth,  "--append",  append_.string(), "--out-dir", out_.string()};
+  // The column map given with `columnsOption`: --columns, or --spec, its earlier name.
+  std::vector<std::string> Args(const char* yearMonth,
+                                const char* columnsOption = "--columns") const {
+    return {"ff1-link",          "--ff1-dir",    ff1_.string(), columnsOption,
+            columnMap_.string(), "--year-month", yearMonth,     "--append",
+            append_.string(),    "--out-dir",    out_.string()};
   }
   TempDir dir_;
   fs::path ff1_ = dir_ / "FF1";
   fs::path out_ = dir_ / "out";
   fs::path append_ = dir_ / "append.csv";
-  fs::path spec_ = fs::path(TAVO_SOURCE_DIR) / "data" / "siyo4.csv";
+  fs::path columnMap_ = fs::path(TAVO_SOURCE_DIR) / "data" / "siyo4.csv";
 };
 
 TEST_F(Ff1Cli, WritesTheLinkageFile) {
@@ -57,6 +60,46 @@ TEST_F(Ff1Cli, WritesTheLinkageFile) {
   EXPECT_EQ(ReadBytes(out_ / "202405_ff1all.csv"), Fixture("ff1/window_202405_ff1all.expected"));
   EXPECT_EQ(ListFiles(ff1_),
             (std::vector<std::string>{"G_FF1_202404.txt", "G_FF1_202405.TXT", "recelist.csv"}));
+}
+
+// --spec, the column map option's earlier name, still works as --columns does,
+// without being listed; the two together are a usage error.
+TEST_F(Ff1Cli, ColumnMapUnderEitherName) {
+  for (const char* option : {"--columns", "--spec"}) {
+    SCOPED_TRACE(option);
+    fs::remove_all(out_);
+    const auto run = RunCli(Args("202405", option));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, (out_ / "202405_ff1all.csv").string() + "\n");
+    EXPECT_EQ(ReadBytes(out_ / "202405_ff1all.csv"), Fixture("ff1/window_202405_ff1all.expected"));
+  }
+
+  // A column map that is not there: the run reads the file it was given.
+  for (const char* option : {"--columns", "--spec"}) {
+    SCOPED_TRACE(option);
+    fs::remove_all(out_);
+    std::vector<std::string> args = Args("202405", option);
+    args[4] = (dir_ / "missing.csv").string();
+    const auto run = RunCli(args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("missing.csv"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(out_ / "202405_ff1all.csv"));
+  }
+
+  fs::remove_all(out_);
+  std::vector<std::string> both = Args("202405");
+  both.insert(both.end(), {"--spec", columnMap_.string()});
+  const auto run = RunCli(both);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("tavo-cli ff1-link: --columns: also given as --spec"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(fs::exists(out_));
+
+  const auto help = RunCli({"ff1-link", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--columns FILE"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("--spec"), std::string::npos) << help.out;
 }
 
 TEST_F(Ff1Cli, MessagesAndExitCodes) {

@@ -290,11 +290,11 @@ std::vector<Scenario> Scenarios() {
        [](const fs::path& root, const Env&) {
          ff1::FF1LinkParams params;
          params.InDir = P(root / "FF1");
-         params.SpecCsv = root / "siyo4.csv";
+         params.ColumnMapCsv = root / "siyo4.csv";
          params.OutDir = root / "out";
          params.AppendCsv = root / "append.csv";
          params.YearMonth = u"202405";
-         return Succeeded(ff1::RunFF1Link(params));
+         return Succeeded(ff1::LinkFF1(params));
        },
        {},
        // The merged file; the next run removes it first, and never reads it.

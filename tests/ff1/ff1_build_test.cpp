@@ -1,6 +1,7 @@
-// The specification CSV and the build of the linkage CSV from a merged FF1 file.
+// The column map and the build of the linkage CSV from a merged FF1 file.
 #include <gtest/gtest.h>
 
+#include "core/cp932.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "ff1/ff1_build.h"
@@ -20,7 +21,7 @@ using test::WriteBytes;
 
 // ------------------------------------------------------------ line helpers
 
-TEST(SpecLines, ParseCSV) {
+TEST(ColumnMapLines, ParseCSV) {
   struct Case {
     const char* line;
     std::vector<const char*> fields;
@@ -42,7 +43,7 @@ TEST(SpecLines, ParseCSV) {
   }
 }
 
-TEST(SpecLines, ExtractIndexFromBracket) {
+TEST(ColumnMapLines, ExtractIndexFromBracket) {
   struct Case {
     const char* text;
     std::int32_t index;
@@ -54,7 +55,7 @@ TEST(SpecLines, ExtractIndexFromBracket) {
   for (const auto& c : cases) EXPECT_EQ(ExtractIndexFromBracket(T(c.text)), c.index) << c.text;
 }
 
-TEST(SpecLines, MakeCSVLineDropsQuotesAndWidensCommas) {
+TEST(ColumnMapLines, MakeCSVLineDropsQuotesAndWidensCommas) {
   std::size_t widened = 0;
   EXPECT_EQ(MakeCSVLine({T("\"a\""), T("b,c"), T(""), T(" d "), T("\",,\"")}, &widened),
             T("a,b，c,, d ,，，"));
@@ -62,13 +63,14 @@ TEST(SpecLines, MakeCSVLineDropsQuotesAndWidensCommas) {
   EXPECT_EQ(MakeCSVLine({}), T(""));
 }
 
-TEST(SpecLines, Utf16ToCP932BytesLossy) {
-  EXPECT_EQ(Utf16ToCP932BytesLossy(T("表①ｱ")), Sjis("表①ｱ"));
-  EXPECT_EQ(Utf16ToCP932BytesLossy(T("é鷗𠮷x")), "???x");  // one "?" per character
-  EXPECT_EQ(Utf16ToCP932BytesLossy(T("")), "");
+// The linkage file's lines are written as Cp932Encode gives them.
+TEST(ColumnMapLines, Cp932EncodeIsLossy) {
+  EXPECT_EQ(Cp932Encode(T("表①ｱ")), Sjis("表①ｱ"));
+  EXPECT_EQ(Cp932Encode(T("é鷗𠮷x")), "???x");  // one "?" per character
+  EXPECT_EQ(Cp932Encode(T("")), "");
 }
 
-TEST(SpecLines, YearMonthTextThatWouldLeaveThePlainName) {
+TEST(ColumnMapLines, YearMonthTextThatWouldLeaveThePlainName) {
   for (const char* bad :
        {"../2024", "2024\\05", "C:", "2024*", "20?4", "a\"b", "<", ">", "|", "2024\t05"})
     EXPECT_THROW(CheckYearMonthText(T(bad)), OpError) << bad;
@@ -76,13 +78,13 @@ TEST(SpecLines, YearMonthTextThatWouldLeaveThePlainName) {
     EXPECT_NO_THROW(CheckYearMonthText(T(good))) << good;
 }
 
-// ------------------------------------------------------------ LoadSpecCSV
+// ------------------------------------------------------------ LoadColumnMap
 
-class Spec : public ::testing::Test {
+class ColumnMapFile : public ::testing::Test {
  protected:
-  SpecCSV Load(const std::string& bytes) {
+  ColumnMap Load(const std::string& bytes) {
     WriteBytes(dir_ / "siyo4.csv", bytes);
-    return LoadSpecCSV(dir_ / "siyo4.csv");
+    return LoadColumnMap(dir_ / "siyo4.csv");
   }
   Text LoadError(const std::string& bytes) {
     try {
@@ -95,17 +97,17 @@ class Spec : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(Spec, TitlesAnywhereInAnyOrder) {
-  const SpecCSV s =
+TEST_F(ColumnMapFile, TitlesAnywhereInAnyOrder) {
+  const ColumnMap s =
       Load(Sjis("メモ, ペイロード番号 ,ヘッダー名称,コード,コード\n"
                 "[4] 身長,x,1,y,EX_0002\n"));  // the later "コード" counts
   EXPECT_EQ(s.Headers[4], T("[4] 身長"));
   EXPECT_EQ(s.MapCodePayloadToIndex, (std::map<Text, int>{}));  // payload "x" is not a number
-  const SpecCSV t = Load(Sjis("ヘッダー名称,ペイロード番号,コード\n[4] 身長,1,EX_0002\r\n"));
+  const ColumnMap t = Load(Sjis("ヘッダー名称,ペイロード番号,コード\n[4] 身長,1,EX_0002\r\n"));
   EXPECT_EQ(t.MapCodePayloadToIndex, (std::map<Text, int>{{u"EX_0002|1", 4}}));
 }
 
-TEST_F(Spec, Failures) {
+TEST_F(ColumnMapFile, Failures) {
   const Text titles = T(
       "仕様CSVの1行目に「ヘッダー名称」「コード」「ペイロード番号」の3つの列名が見つかりません。");
   const Text utf8 =
@@ -123,11 +125,11 @@ TEST_F(Spec, Failures) {
   // The mark is not recognised otherwise: titles found after it are read as ever.
   EXPECT_EQ(LoadError("\xEF\xBB\xBF" + Sjis("x,ヘッダー名称,コード,ペイロード番号\r\n")),
             u"(no error)");
-  EXPECT_THROW(LoadSpecCSV(dir_ / "missing.csv"), OpError);
+  EXPECT_THROW(LoadColumnMap(dir_ / "missing.csv"), OpError);
 }
 
-TEST_F(Spec, ColumnLines) {
-  const SpecCSV s =
+TEST_F(ColumnMapFile, ColumnLines) {
+  const ColumnMap s =
       Load(Sjis("ヘッダー名称,コード,ペイロード番号\r\n"
                 " [3] 郵便番号 , IO_0003 , 1 \r\n"
                 "\r\n"
@@ -158,8 +160,8 @@ TEST_F(Spec, ColumnLines) {
                 {u"IO_0003|1", 3}, {u"IO_0009|1", 11}, {u"EX_0009|1", 7}, {u"ex_0010|9", 9}}));
 }
 
-TEST(ShippedSpec, MapsLongHeaderItemsToNumberedColumns) {
-  const SpecCSV s = LoadSpecCSV(fs::path(TAVO_SOURCE_DIR) / "data" / "siyo4.csv");
+TEST(ShippedColumnMap, MapsLongHeaderItemsToNumberedColumns) {
+  const ColumnMap s = LoadColumnMap(fs::path(TAVO_SOURCE_DIR) / "data" / "siyo4.csv");
   EXPECT_EQ(s.Headers, linkage::NumberedHeaderColumns());
   // Each numbered column takes payload 1 of the item that fills the same
   // column of the long header; columns 0 and 2 keep the data id and the date.
@@ -181,17 +183,17 @@ class Build : public ::testing::Test {
  protected:
   Build() {
     fs::create_directories(ff1_);
-    WriteBytes(spec_, Sjis("ヘッダー名称,ペイロード番号,コード,メモ\r\n"
-                           "[1] 患者氏名,1,PT_0002,\r\n"
-                           " [3] 郵便番号 ,1, IO_0003 ,\r\n"
-                           "[4] 身長,1,EX_0002,\r\n"
-                           "[5] 体重,2,EX_0002,\r\n"
-                           "[6] 収縮期血圧,1,EX_0009\r\n"
-                           "[7] 拡張期血圧,1,EX_0009\r\n"
-                           "[11] 高齢者情報,1,IO_0009\r\n"
-                           "[12] 要介護度,1,\r\n"
-                           "[13] 血圧分類,1,pt_0002\r\n"
-                           "[20] 終診\r\n"));
+    WriteBytes(columnMap_, Sjis("ヘッダー名称,ペイロード番号,コード,メモ\r\n"
+                                "[1] 患者氏名,1,PT_0002,\r\n"
+                                " [3] 郵便番号 ,1, IO_0003 ,\r\n"
+                                "[4] 身長,1,EX_0002,\r\n"
+                                "[5] 体重,2,EX_0002,\r\n"
+                                "[6] 収縮期血圧,1,EX_0009\r\n"
+                                "[7] 拡張期血圧,1,EX_0009\r\n"
+                                "[11] 高齢者情報,1,IO_0009\r\n"
+                                "[12] 要介護度,1,\r\n"
+                                "[13] 血圧分類,1,pt_0002\r\n"
+                                "[20] 終診\r\n"));
   }
   fs::path Merged(const std::string& bytes) {
     WriteBytes(merged_, bytes);
@@ -200,7 +202,7 @@ class Build : public ::testing::Test {
   fs::path Out(const char* name = "202405_ff1all.csv") const { return out_ / name; }
   Text Error(const std::string& merged, const fs::path& append, const char* ym = "202405") {
     try {
-      BuildEHRCSV_FromFF1_andSpecCSV(Merged(merged), spec_, out_, append, T(ym));
+      BuildLinkageFile(Merged(merged), columnMap_, out_, append, T(ym));
     } catch (const OpError& e) {
       return e.text();
     }
@@ -210,7 +212,7 @@ class Build : public ::testing::Test {
   TempDir dir_;
   fs::path ff1_ = dir_ / "FF1";
   fs::path merged_ = ff1_ / "G_FF1_all.txt";
-  fs::path spec_ = dir_ / "siyo4.csv";
+  fs::path columnMap_ = dir_ / "siyo4.csv";
   fs::path out_ = dir_ / "Downloads";
 };
 
@@ -242,7 +244,7 @@ TEST_F(Build, WholeFileWithReceiptListAndAppend) {
               "1\tP002\t202405\tpt_0002\t1\t小文字コード\r\n"
               "1\tP002\t202405\tIO_0010\t1\t3\r\n"));
   const fs::path written =
-      BuildEHRCSV_FromFF1_andSpecCSV(merged_, spec_, out_, dir_ / "append.csv", u"202405");
+      BuildLinkageFile(merged_, columnMap_, out_, dir_ / "append.csv", u"202405");
   EXPECT_EQ(written, Out());
   EXPECT_EQ(ReadBytes(Out()), Fixture("ff1/build_202405_ff1all.expected"));
   EXPECT_EQ(ListFiles(out_), std::vector<std::string>{"202405_ff1all.csv"});
@@ -307,19 +309,19 @@ TEST_F(Build, SmallCases) {
       append = dir_ / "append.csv";
       WriteBytes(append, c.appended);
     }
-    BuildEHRCSV_FromFF1_andSpecCSV(Merged(c.merged), spec_, out_, append, u"202405");
+    BuildLinkageFile(Merged(c.merged), columnMap_, out_, append, u"202405");
     EXPECT_EQ(ReadBytes(Out()), c.output) << c.name;
   }
 }
 
-TEST_F(Build, SpecMappingToColumnsZeroAndTwoOverwrites) {
-  WriteBytes(spec_, Sjis("ヘッダー名称,コード,ペイロード番号\r\n[0] ID,PT_0001,1\r\n"
-                         "[2] 日付,IO_0001,1\r\n"));
+TEST_F(Build, ColumnMapToColumnsZeroAndTwoOverwrites) {
+  WriteBytes(columnMap_, Sjis("ヘッダー名称,コード,ペイロード番号\r\n[0] ID,PT_0001,1\r\n"
+                              "[2] 日付,IO_0001,1\r\n"));
   WriteBytes(ff1_ / "recelist.csv", Sjis("77,,,,K9\r\n"));
-  BuildEHRCSV_FromFF1_andSpecCSV(Merged(Sjis("H\r\n1\tA\t202405\tPT_0001\t1\tK9\r\n"
-                                             "1\tA\t202405\tIO_0001\t1\t20240517\r\n"
-                                             "1\tB\t202405\tX\t1\tv\r\n")),
-                                 spec_, out_, {}, u"202405");
+  BuildLinkageFile(Merged(Sjis("H\r\n1\tA\t202405\tPT_0001\t1\tK9\r\n"
+                               "1\tA\t202405\tIO_0001\t1\t20240517\r\n"
+                               "1\tB\t202405\tX\t1\tv\r\n")),
+                   columnMap_, out_, {}, u"202405");
   std::string header = "[0] ID,[1],[2] 日付";
   for (int i = 3; i <= 88; ++i) header += ",[" + std::to_string(i) + "]";
   EXPECT_EQ(ReadBytes(Out()), Sjis(header + "\r\n" + Row("77", "", "20240517") + "\r\n" +
@@ -327,8 +329,8 @@ TEST_F(Build, SpecMappingToColumnsZeroAndTwoOverwrites) {
 }
 
 TEST_F(Build, MissingAppendFileIsPassedOver) {
-  BuildEHRCSV_FromFF1_andSpecCSV(Merged(Sjis("H\r\n1\tA\t202405\tPT_0002\t1\tx\r\n")), spec_, out_,
-                                 dir_ / "nope.csv", u"202405");
+  BuildLinkageFile(Merged(Sjis("H\r\n1\tA\t202405\tPT_0002\t1\tx\r\n")), columnMap_, out_,
+                   dir_ / "nope.csv", u"202405");
   EXPECT_EQ(ReadBytes(Out()), Sjis(HeaderLine() + "\r\n" + Row("A", "x", "20240501") + "\r\n"));
 }
 
@@ -341,11 +343,11 @@ TEST_F(Build, FailuresWriteNothingAndKeepTheEarlierOutput) {
             T("追記ファイルの診療年月日が異なります。元ファイル=20240501, 追記ファイル=20240601"));
   EXPECT_EQ(Error(merged, {}, "2024/05"),
             T("連携ファイル該当年月にファイル名に使えない文字が含まれています：2024/05"));
-  WriteBytes(spec_, "");
+  WriteBytes(columnMap_, "");
   EXPECT_EQ(Error(merged, {}), T("仕様CSVが空です。"));
-  fs::remove(spec_);
+  fs::remove(columnMap_);
   EXPECT_EQ(Error(merged, {}),
-            T("ファイル ") + PathText(spec_) +
+            T("ファイル ") + PathText(columnMap_) +
                 T(" を開けません。\nファイルが見つかりません。ファイルが移動または"
                   "削除されていないか、名前が変わっていないか確かめてください。"
                   "(コード 2)"));
@@ -356,7 +358,7 @@ TEST_F(Build, FailuresWriteNothingAndKeepTheEarlierOutput) {
 
 TEST_F(Build, CreatesTheOutputFolder) {
   const fs::path deep = dir_ / "a" / "b";
-  BuildEHRCSV_FromFF1_andSpecCSV(Merged(Sjis("H\r\n")), spec_, deep, {}, u"202405");
+  BuildLinkageFile(Merged(Sjis("H\r\n")), columnMap_, deep, {}, u"202405");
   EXPECT_EQ(ReadBytes(deep / "202405_ff1all.csv"), Sjis(HeaderLine() + "\r\n"));
 }
 

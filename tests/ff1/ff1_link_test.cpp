@@ -52,24 +52,24 @@ class Link : public ::testing::Test {
  protected:
   Link() {
     fs::create_directories(ff1_);
-    WriteBytes(spec_, Sjis("ヘッダー名称,コード,ペイロード番号\r\n"
-                           "[1] 氏名,PT_0002,1\r\n"
-                           "[3] 郵便番号,IO_0003,1\r\n"));
+    WriteBytes(columnMap_, Sjis("ヘッダー名称,コード,ペイロード番号\r\n"
+                                "[1] 氏名,PT_0002,1\r\n"
+                                "[3] 郵便番号,IO_0003,1\r\n"));
   }
   RunResult Run(const char* yearMonth = "202405", const fs::path& append = {}) {
     FF1LinkParams params;
     params.InDir = PathText(ff1_);
-    params.SpecCsv = spec_;
+    params.ColumnMapCsv = columnMap_;
     params.OutDir = out_;
     params.AppendCsv = append;
     params.YearMonth = T(yearMonth);
-    return RunFF1Link(params);
+    return LinkFF1(params);
   }
   std::string Output() const { return ReadBytes(out_ / "202405_ff1all.csv"); }
 
   TempDir dir_;
   fs::path ff1_ = dir_ / "FF1";
-  fs::path spec_ = dir_ / "siyo4.csv";
+  fs::path columnMap_ = dir_ / "siyo4.csv";
   fs::path out_ = dir_ / "Downloads";
 };
 
@@ -93,10 +93,10 @@ TEST_F(Link, FirstPatientKeptWhetherOrNotTheFilesHaveAHeaderLine) {
 
 // Values and column titles that hold commas keep the columns: "，".
 TEST_F(Link, CommasInValuesAndTitlesBecomeFullWidth) {
-  WriteBytes(spec_, Sjis("ヘッダー名称,コード,ペイロード番号\r\n"
-                         "[1] 氏名,PT_0002,1\r\n"
-                         "[3] 郵便番号,IO_0003,1\r\n"
-                         "\"[5] 体重,kg\",EX_0002,2\r\n"));
+  WriteBytes(columnMap_, Sjis("ヘッダー名称,コード,ペイロード番号\r\n"
+                              "[1] 氏名,PT_0002,1\r\n"
+                              "[3] 郵便番号,IO_0003,1\r\n"
+                              "\"[5] 体重,kg\",EX_0002,2\r\n"));
   WriteBytes(ff1_ / "G_FF1_1.txt", Sjis(Ff1Row("D001", "202405", "PT_0002", "田中,花子") +
                                         Ff1Row("D001", "202405", "EX_0002", "160", "55,5") +
                                         Ff1Row("D002", "202405", "IO_0003", "100,0001")));
@@ -134,7 +134,7 @@ TEST_F(Link, CountsOfTheMergeAndTheBuild) {
   // the FF1 files and the receipt list.
   EXPECT_EQ(ToUtf8(r.operation), "FF1連携");
   EXPECT_EQ(ToUtf8(r.options), "該当年月 202405");
-  EXPECT_EQ(r.inputs, (std::vector<fs::path>{spec_, append, ff1_ / "G_FF1_202404.txt",
+  EXPECT_EQ(r.inputs, (std::vector<fs::path>{columnMap_, append, ff1_ / "G_FF1_202404.txt",
                                              ff1_ / "G_FF1_202405.txt", ff1_ / "recelist.csv"}));
 }
 
@@ -150,7 +150,7 @@ TEST_F(Link, ColumnFileMessages) {
       "（Shift_JIS）を選んで保存し直してください。";
   const struct {
     const char* name;
-    std::string spec;
+    std::string columnMap;
     std::string message;
   } cases[] = {
       {"the title line the old message asked for",
@@ -163,7 +163,7 @@ TEST_F(Link, ColumnFileMessages) {
        utf8},
   };
   for (const auto& c : cases) {
-    WriteBytes(spec_, c.spec);
+    WriteBytes(columnMap_, c.columnMap);
     const RunResult r = Run();
     EXPECT_EQ(MessageLines(r), Strings{c.message}) << c.name;
     EXPECT_FALSE(r.wrote()) << c.name;

@@ -19,6 +19,27 @@ const char kHeader[] =
     "施設コード\tデータ識別番号\t受診年月\tコード\t連番\tペイロード1\tペイロード2\tペイロード3\t"
     "ペイロード4\tペイロード5\tペイロード6\tペイロード7\tペイロード8\tペイロード9";
 
+// The FF1 line rules on texts, for the tests only (the merge reads bytes): a
+// line cut at every TAB (empty fields count, an empty text has no fields),
+// and the trimmed year-month (0 when it is no integer).
+FieldList SplitTSV(TextView text) {
+  FieldList fields;
+  if (text.empty()) return fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t tab = text.find(u'\t', start);
+    if (tab == TextView::npos) {
+      fields.emplace_back(text.substr(start));
+      break;
+    }
+    fields.emplace_back(text.substr(start, tab - start));
+    start = tab + 1;
+  }
+  return fields;
+}
+
+std::int32_t ParseYearMonth(TextView text) { return ToInt32Def(Trim(text), 0); }
+
 // ------------------------------------------------------------ line rules
 
 TEST(FF1Lines, HeaderLineRule) {

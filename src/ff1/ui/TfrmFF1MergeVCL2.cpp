@@ -58,7 +58,7 @@ TfrmFF1MergeVCL2::TfrmFF1MergeVCL2(AppContext& ctx, QWidget* parent) : QDialog(p
 }
 
 void TfrmFF1MergeVCL2::InitSet() {
-  Edit2->setText(Q(PathText(ctx_.env.programDir / ff1::kSpecFileName)));
+  Edit2->setText(Q(PathText(ctx_.env.programDir / ff1::kColumnMapFileName)));
   Edit3->clear();
   Edit4->clear();
   edtInDir->clear();
@@ -85,11 +85,11 @@ void TfrmFF1MergeVCL2::Button2Click() {
   edtInDir->setText(Q(inDir));
   params.InDir = inDir;
   params.OutDir = ctx_.env.downloadsDir;
-  params.SpecCsv = PathFromText(FromQ(Edit2->text()));
+  params.ColumnMapCsv = PathFromText(FromQ(Edit2->text()));
   params.AppendCsv = PathFromText(FromQ(Edit4->text()));
 
   Button2->setEnabled(false);
-  const RunResult result = RunBusy(ctx_.dialogs, [&] { return ff1::RunFF1Link(params); });
+  const RunResult result = RunBusy(ctx_.dialogs, [&] { return ff1::LinkFF1(params); });
   Button2->setEnabled(true);
   RecordRun(ctx_.env.programDir, result);
   ShowMessages(ctx_.dialogs, this, WithOneSuccessBox(result));

@@ -135,7 +135,7 @@ TEST_F(FF1Window, FailuresAreShownAndLeaveNothingBehind) {
     const char* name;
     std::string saveFf1;  // the setting; empty: the FF1 folder of NIVA
     const char* yearMonth;
-    bool removeSpec;
+    bool removeColumnMap;
     std::string message;
   } cases[] = {
       {"blank year-month", "", "  ", false, "情報: 連携ファイル該当年月を入力してください"},
@@ -156,7 +156,7 @@ TEST_F(FF1Window, FailuresAreShownAndLeaveNothingBehind) {
     dialogs_.messages.clear();
     IFWriteIniStr(env_.programDir, u"PARAM", u"SAVEFF1",
                   c.saveFf1.empty() ? PathText(Ff1()) : FromUtf8(c.saveFf1));
-    if (c.removeSpec) fs::remove(env_.programDir / "siyo4.csv");
+    if (c.removeColumnMap) fs::remove(env_.programDir / "siyo4.csv");
     Show([&](TfrmFF1MergeVCL2* w) {
       Run(w, c.yearMonth);
       EXPECT_TRUE(Child<QPushButton>(w, "Button2")->isEnabled()) << c.name;
