@@ -13,6 +13,7 @@
 #include "core/dates.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/output_stream.h"
 #include "core/simd.h"
 #include "linkage/formats.h"
 
@@ -415,41 +416,53 @@ void WriteImport(const Env& env, const Text& mstNgt, CheckupRows rows, const Ver
     if (infoDue) result.Info(T("条件に該当する患者がいませんでした。"));
     infoDue = false;
   };
-  std::optional<AtomicFile> out;
+  std::optional<OutputStream> out;
   std::size_t outLines = static_cast<std::size_t>(iHit) + 1;
-  auto write = [&](std::string_view chunk) {
-    if (refused) return;
+  // A failure to write comes after that message.
+  const auto writing = [&](auto op) {
     try {
-      if (!out) {
-        out.emplace(target);
-        out->Write(rows.bytes);
-        rows.bytes.clear();
-      }
-      out->Write(chunk);
+      op();
     } catch (const OpError&) {
       noPatientInfo();
       throw;
     }
   };
-  if (iHit > 0) write({});
+  // The output opened with the header and the checkup rows.
+  const auto open = [&] {
+    writing([&] {
+      out.emplace(target);
+      out->Append(rows.bytes);
+    });
+    rows.bytes = {};
+  };
+  if (iHit > 0 && !refused) open();
 
   if (hasAdd) {
     // The additional file is Shift_JIS; a byte-order mark is not looked for.
     AnyEndLineReader added(addPath, AnyEndLineReader::Marks::kCp932);
     std::string_view bytes;
-    std::string chunk;
-    for (std::size_t i = 0; added.NextBytes(bytes); ++i) {
-      if (IsBlankBytes(bytes)) continue;
-      if (i == 0 && Contains(Cp932Decode(bytes), T("カルテ番号"))) continue;
-      Cp932NormalizeAppend(bytes, chunk);
-      chunk += "\r\n";
-      ++outLines;
-      if (chunk.size() >= (1 << 16)) {
-        write(chunk);
-        chunk.clear();
+    std::string line;  // as written
+    const auto addLines = [&] {
+      for (std::size_t i = 0; added.NextBytes(bytes); ++i) {
+        if (IsBlankBytes(bytes)) continue;
+        if (i == 0 && Contains(Cp932Decode(bytes), T("カルテ番号"))) continue;
+        ++outLines;
+        if (refused) continue;
+        if (!out) open();
+        line.clear();
+        Cp932NormalizeAppend(bytes, line);
+        line += "\r\n";
+        writing([&] { out->Append(line); });
       }
+    };
+    // The failed write of a block written behind comes before whatever
+    // stops the reading later.
+    try {
+      addLines();
+    } catch (...) {
+      if (out) writing([&] { out->Wait(); });
+      throw;
     }
-    if (!chunk.empty()) write(chunk);
   }
 
   noPatientInfo();
@@ -459,12 +472,7 @@ void WriteImport(const Env& env, const Text& mstNgt, CheckupRows rows, const Ver
     return;
   }
   if (result.RefusesOverwrite(target, name, inputs)) return;
-  try {
-    out->Commit();
-  } catch (const OpError&) {
-    noPatientInfo();
-    throw;
-  }
+  writing([&] { out->Commit(); });
   result.HandOver(target, name);
   CountRun(verdicts, true, iHit, hasAdd, added, rows.unencodable, result);
 }

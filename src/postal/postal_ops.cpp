@@ -4,13 +4,13 @@
 #include <cstring>
 #include <system_error>
 
-#include "core/background_io.h"
 #include "core/comma.h"
 #include "core/cp932.h"
 #include "core/cp932_twins.h"
 #include "core/dates.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/output_stream.h"
 #include "core/simd.h"
 
 namespace tavo::postal {
@@ -72,34 +72,32 @@ void StreamRun(const Env& env, const Text& mstNgt, const std::vector<fs::path>& 
   const fs::path target = env.ProgramFile(PathFromText(name));
   bool refused = false;
   for (const fs::path& input : inputs) refused = refused || SameFile(input, target);
-  // Its pieces are written on a second thread while the next one fills.
-  std::optional<AtomicFile> out;
-  std::optional<WriteBehind<OutBuffer>> behind;  // writes out; destroyed first
-  if (!refused) {
+  // Written nowhere when the output was refused.
+  std::optional<OutputStream> out;
+  if (refused) {
+    out.emplace();
+  } else {
     out.emplace(target);
-    behind.emplace(*out);
   }
   AnyEndLineReader reader(inputs[0]);
   const bool plain = reader.coding() == TextCoding::kCp932;
-  // Written out in pieces of a size that stays in the cache.
-  constexpr std::size_t kPiece = 1 << 17;
-  OutBuffer chunk;
+  OutputBlock& chunk = out->block();
   chunk.Append(Cp932Encode(T(kHeader)) + "\r\n");
   std::string_view bytes;
   Text text;
   std::string encoded;
-  // A full piece goes out (nowhere when the output was refused).
+  // A full block goes out.
   const auto handOnFull = [&] {
-    if (chunk.size() < kPiece) return false;
-    if (behind) behind->Write(chunk, chunk.size());
-    chunk.clear();
+    if (chunk.size() < OutputStream::kBlock) return false;
+    out->Filled();
     return true;
   };
-  const auto convert = [&] {
+  // A write error comes before a short line after it, and before the refusal.
+  out->Run([&] {
     reader.NextBytes(bytes);  // the header line, whatever it holds
     while (true) {
       if (plain) {
-        reader.Take(bytesLines(reader.Unread(), chunk, kPiece));
+        reader.Take(bytesLines(reader.Unread(), chunk, OutputStream::kBlock));
         if (handOnFull()) continue;
       }
       if (!reader.NextBytes(bytes)) break;
@@ -118,16 +116,8 @@ void StreamRun(const Env& env, const Text& mstNgt, const std::vector<fs::path>& 
       }
       handOnFull();
     }
-  };
-  // A write error comes before a short line after it, and before the refusal.
-  if (behind) {
-    behind->Run(convert);
-  } else {
-    convert();
-  }
+  });
   if (result.RefusesOverwrite(target, name, inputs)) return;
-  behind->Write(chunk, chunk.size());
-  behind->Finish();
   out->Commit();
   result.HandOver(target, name);
 }
@@ -316,18 +306,6 @@ Text IntermediateLine(const Text& line, const Text& date, const KarteMap& karte,
   return PostalLine(std::move(number), name, date, postcode, counts);
 }
 
-void OutBuffer::Reserve(std::size_t atLeast) {
-  const std::size_t capacity = std::max({atLeast, capacity_ * 2, std::size_t{1} << 18});
-  std::unique_ptr<char[]> data(new char[capacity]);  // left unfilled
-  if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
-  data_ = std::move(data);
-  capacity_ = capacity;
-}
-
-void OutBuffer::Append(std::string_view bytes) {
-  if (!bytes.empty()) std::memcpy(Extend(bytes.size()), bytes.data(), bytes.size());
-}
-
 LineBytes::LineBytes(const Text& date, std::string_view lineEnd)
     : date_(date), middle_(","), lineEnd_(lineEnd) {
   middle_ += Cp932Encode(date);
@@ -411,7 +389,7 @@ char* PutBlocks(char* p, std::string_view piece) {
 }  // namespace
 
 std::size_t LineBytes::IntermediateLines(std::string_view bytes, const KarteMap& karte,
-                                         OutBuffer& out, std::size_t outLimit) {
+                                         OutputBlock& out, std::size_t outLimit) {
   if (!blocksFit_ || bytes.size() < kSlack) return 0;
   // The last place a line may start with its slack after it.
   const char* const last = bytes.data() + (bytes.size() - kSlack);
@@ -467,7 +445,7 @@ std::size_t LineBytes::IntermediateLines(std::string_view bytes, const KarteMap&
 
 void LineBytes::AppendLine(std::string_view sign, std::string_view number, std::string_view name,
                            bool nameMayChange, std::string_view postcode, bool postcodeMayChange,
-                           OutBuffer& out) {
+                           OutputBlock& out) {
   name = AsWritten(name, nameMayChange, name_, counts_.widened);
   postcode = AsWritten(TrimBytes(postcode), postcodeMayChange, postcode_, counts_.widened);
   ++counts_.rows;
@@ -482,7 +460,7 @@ void LineBytes::AppendLine(std::string_view sign, std::string_view number, std::
   Put(p, lineEnd_);
 }
 
-void LineBytes::OutputFileLine(std::string_view line, OutBuffer& out) {
+void LineBytes::OutputFileLine(std::string_view line, OutputBlock& out) {
   if (!fields_.Split(line, ',', false, 13)) {
     const Text converted = postal::OutputFileLine(Cp932Decode(line), date_, &counts_);
     if (converted.empty()) return;  // skipped
@@ -502,7 +480,7 @@ void LineBytes::OutputFileLine(std::string_view line, OutBuffer& out) {
              Cp932MayHoldTwin(TrimBytes(postcode)), out);
 }
 
-void LineBytes::IntermediateLine(std::string_view line, const KarteMap& karte, OutBuffer& out) {
+void LineBytes::IntermediateLine(std::string_view line, const KarteMap& karte, OutputBlock& out) {
   // Nearly every line: six fields or more, no quote among them.
   if (intermediate_.Split(line)) {
     const IntermediateFields& f = intermediate_;
@@ -525,14 +503,14 @@ void LineBytes::IntermediateLine(std::string_view line, const KarteMap& karte, O
 }
 
 void OutputFileLineBytes(std::string_view line, const Text& date, std::string& out) {
-  OutBuffer bytes;
+  OutputBlock bytes;
   LineBytes(date, "").OutputFileLine(line, bytes);
   out += bytes.view();
 }
 
 void IntermediateLineBytes(std::string_view line, const Text& date, const KarteMap& karte,
                            std::string& out) {
-  OutBuffer bytes;
+  OutputBlock bytes;
   LineBytes(date, "").IntermediateLine(line, karte, bytes);
   out += bytes.view();
 }
@@ -554,10 +532,10 @@ RunResult Cnv(const Env& env, TextView year, TextView month, TextView pstFile) {
     const Text date = *mstNgt + u"01";
     LineBytes lines(date, "\r\n");
     // Every line one by one: none is taken straight from the bytes read.
-    const auto none = [](std::string_view, OutBuffer&, std::size_t) { return std::size_t{0}; };
+    const auto none = [](std::string_view, OutputBlock&, std::size_t) { return std::size_t{0}; };
     StreamRun(
         env, *mstNgt, {path}, none,
-        [&](std::string_view line, OutBuffer& out) { lines.OutputFileLine(line, out); },
+        [&](std::string_view line, OutputBlock& out) { lines.OutputFileLine(line, out); },
         [&](const Text& line) { return OutputFileLine(line, date, &lines.counts()); }, result);
     if (result.wrote()) CountRun(lines.counts(), result);
   } catch (const OpError& e) {
@@ -589,10 +567,10 @@ RunResult Cnv2(const Env& env, TextView year, TextView month, TextView pstFile, 
     LineBytes lines(date, "\r\n");
     StreamRun(
         env, *mstNgt, {path, path2},
-        [&](std::string_view bytes, OutBuffer& out, std::size_t limit) {
+        [&](std::string_view bytes, OutputBlock& out, std::size_t limit) {
           return lines.IntermediateLines(bytes, karte, out, limit);
         },
-        [&](std::string_view line, OutBuffer& out) { lines.IntermediateLine(line, karte, out); },
+        [&](std::string_view line, OutputBlock& out) { lines.IntermediateLine(line, karte, out); },
         [&](const Text& line) { return IntermediateLine(line, date, karte, &lines.counts()); },
         result);
     if (result.wrote()) CountRun(lines.counts(), result);

@@ -17,6 +17,7 @@
 #include "core/byte_map.h"
 #include "core/env.h"
 #include "core/leading_fields.h"
+#include "core/output_block.h"
 #include "core/result.h"
 #include "core/text.h"
 #include "postal/intermediate_fields.h"
@@ -97,40 +98,6 @@ Text OutputFileLine(const Text& line, const Text& date, PostalCounts* counts = n
 Text IntermediateLine(const Text& line, const Text& date, const KarteMap& karte,
                       PostalCounts* counts = nullptr);
 
-// Output bytes gathered to be written in big pieces. A line's room is taken
-// without being filled first: its writer fills all of it.
-class OutBuffer {
- public:
-  // The n bytes added at the end, to be filled.
-  char* Extend(std::size_t n) {
-    char* at = Room(n);
-    size_ += n;
-    return at;
-  }
-  // Room for up to n bytes at the end; Grow() then keeps those filled.
-  char* Room(std::size_t n) {
-    if (capacity_ - size_ < n) Reserve(size_ + n);
-    return data_.get() + size_;
-  }
-  void Grow(std::size_t n) { size_ += n; }
-  void Append(std::string_view bytes);
-  std::string_view view() const { return {data_.get(), size_}; }
-  const char* data() const { return data_.get(); }
-  std::size_t size() const { return size_; }
-  void clear() { size_ = 0; }
-  void swap(OutBuffer& other) noexcept {
-    data_.swap(other.data_);
-    std::swap(size_, other.size_);
-    std::swap(capacity_, other.capacity_);
-  }
-
- private:
-  void Reserve(std::size_t atLeast);
-  std::unique_ptr<char[]> data_;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
-};
-
 // The same on lines of code page 932 bytes, appending the output line's bytes
 // (as WrtSet writes the text) and `lineEnd` to `out`, nothing for a skipped
 // line. A line whose fields read are quoted goes through the text rule.
@@ -139,15 +106,15 @@ class LineBytes {
   LineBytes(const Text& date, std::string_view lineEnd);
   // Every line converted so far, whichever way; the text rule of a run counts here too.
   PostalCounts& counts() { return counts_; }
-  void OutputFileLine(std::string_view line, OutBuffer& out);
-  void IntermediateLine(std::string_view line, const KarteMap& karte, OutBuffer& out);
+  void OutputFileLine(std::string_view line, OutputBlock& out);
+  void IntermediateLine(std::string_view line, const KarteMap& karte, OutputBlock& out);
   // Whole intermediate lines from the start of `bytes` (each with its break),
   // cut and converted straight from the bytes read. It stops at a line it
   // leaves to IntermediateLine (see IntermediateFields::SplitWindow), when
   // fewer than kSlack bytes are left, or once `out` holds `outLimit` bytes.
   // Returns the bytes taken.
   static constexpr std::size_t kSlack = 128;
-  std::size_t IntermediateLines(std::string_view bytes, const KarteMap& karte, OutBuffer& out,
+  std::size_t IntermediateLines(std::string_view bytes, const KarteMap& karte, OutputBlock& out,
                                 std::size_t outLimit);
 
  private:
@@ -157,7 +124,7 @@ class LineBytes {
   // and no comma.
   void AppendLine(std::string_view sign, std::string_view number, std::string_view name,
                   bool nameMayChange, std::string_view postcode, bool postcodeMayChange,
-                  OutBuffer& out);
+                  OutputBlock& out);
   Text date_;
   std::string middle_;  // ",YYYYMM01," between the name and the postal code
   std::string lineEnd_;

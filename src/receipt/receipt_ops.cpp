@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/background_io.h"
 #include "core/cp932.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/output_stream.h"
 #include "core/strconv.h"
 #include "receipt/record_scan.h"
 
@@ -159,9 +159,9 @@ class Fields {
 
   // JoinCommaTxt with strict off: quotes a field holding '"', ',' or a byte
   // 01..20 (the same characters, as none of those bytes is a trail byte).
-  void AppendJoined(std::string& out) const {
+  void AppendJoined(OutputBlock& out) const {
     if (fields_.size() == 1 && At(0).empty()) {
-      out += "\"\"";
+      out.Append("\"\"");
       return;
     }
     bool quoting = blanks_;
@@ -169,41 +169,41 @@ class Fields {
       quoting = replaced_[i] && NeedsQuotes(values_[i]);
     if (!quoting) return AppendSpliced(out);
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-      if (i > 0) out.push_back(',');
+      if (i > 0) out.Put(',');
       const Bytes f = At(i);
       if (!NeedsQuotes(f)) {
-        out.append(f);
+        out.Append(f);
         continue;
       }
-      out.push_back('"');
+      out.Put('"');
       for (char c : f) {
-        if (c == '"') out.push_back('"');
-        out.push_back(c);
+        if (c == '"') out.Put('"');
+        out.Put(c);
       }
-      out.push_back('"');
+      out.Put('"');
     }
   }
 
   // JoinCommaTxt with every double quote then removed: a plain comma join.
   // The record read has no double quote left, the new values lose theirs.
-  void AppendJoinedWithoutQuotes(std::string& out) const { AppendSpliced(out, true); }
+  void AppendJoinedWithoutQuotes(OutputBlock& out) const { AppendSpliced(out, true); }
 
  private:
   static bool NeedsQuotes(Bytes f) { return HasBlank(f) || f.find_first_of("\",") != Bytes::npos; }
 
   // The record as read (quotes dropped) with the replaced fields put in: the
   // unchanged fields and their commas are copied as one run.
-  void AppendSpliced(std::string& out, bool dropQuotes = false) const {
+  void AppendSpliced(OutputBlock& out, bool dropQuotes = false) const {
     std::size_t from = 0;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
       if (!replaced_[i]) continue;
       const std::size_t begin = static_cast<std::size_t>(fields_[i].data() - line_.data());
-      out.append(line_.substr(from, begin - from));
+      out.Append(line_.substr(from, begin - from));
       for (char c : values_[i])
-        if (!dropQuotes || c != '"') out.push_back(c);
+        if (!dropQuotes || c != '"') out.Put(c);
       from = begin + fields_[i].size();
     }
-    out.append(line_.substr(from));
+    out.Append(line_.substr(from));
   }
 
   std::string dequoted_;
@@ -212,44 +212,6 @@ class Fields {
   std::vector<Bytes> fields_;
   std::vector<bool> replaced_;
   std::vector<std::string> values_;
-};
-
-// The output file: lines collected in a large buffer, which is written on a
-// second thread while the next one fills.
-class OutputStream {
- public:
-  explicit OutputStream(const fs::path& provisional) : file_(provisional), behind_(file_) {
-    buf_.reserve(kBlock);
-  }
-  std::string& buffer() { return buf_; }
-  void EndLine() {
-    buf_ += "\r\n";
-    if (buf_.size() >= kFlushAt) Flush();
-  }
-  // Runs the loop that fills the buffer; a write error of a block it handed
-  // over comes before anything else that stops it.
-  template <class Body>
-  void Run(Body&& body) {
-    behind_.Run(body);
-  }
-  void CommitAs(const fs::path& target) {
-    Flush();
-    behind_.Finish();
-    file_.CommitAs(target);
-  }
-
- private:
-  static constexpr std::size_t kFlushAt = 1 << 20;
-  static constexpr std::size_t kBlock = kFlushAt + 4096;
-  void Flush() {
-    if (buf_.empty()) return;
-    behind_.Write(buf_, buf_.size());
-    buf_.clear();
-    buf_.reserve(kBlock);
-  }
-  AtomicFile file_;
-  WriteBehind<std::string> behind_;  // writes file_; destroyed first
-  std::string buf_;
 };
 
 // A record without a double quote and without a byte up to 20 has no field
@@ -363,13 +325,13 @@ RunResult RemoveBranchNumbers(const Env& env, TextView pstFile, const BranchOpti
     std::string_view line;
     out.Run([&] {
       while (reader.NextView(line)) {
-        std::string& buf = out.buffer();
+        OutputBlock& buf = out.block();
         const int id = RecordId(line);
         if (id == Id('I', 'R')) {
           fields.Split(line);
           F = DecodeTrimmed(fields.At(7));
           if (TrimBytes(fields.At(1)) == "2") kokuho = true;
-          buf += line;
+          buf.Append(line);
         } else if (id == Id('R', 'E')) {
           ++records;
           std::size_t begin = 0;
@@ -379,9 +341,9 @@ RunResult RemoveBranchNumbers(const Env& env, TextView pstFile, const BranchOpti
             const std::string_view old = line.substr(begin, end - begin);
             const std::string number = GetKnjBngBytes(old);
             changed += number != old;
-            buf.append(line.substr(0, begin));
-            buf += number;
-            buf.append(line.substr(end));
+            buf.Append(line.substr(0, begin));
+            buf.Append(number);
+            buf.Append(line.substr(end));
           } else {
             fields.Split(line);
             if (options.mode == 0 || options.mode == 1) {
@@ -397,9 +359,10 @@ RunResult RemoveBranchNumbers(const Env& env, TextView pstFile, const BranchOpti
             fields.AppendJoined(buf);
           }
         } else {
-          buf += line;
+          buf.Append(line);
         }
-        out.EndLine();
+        buf.Append("\r\n");
+        out.Filled();
       }
     });
     const Text name =
@@ -441,7 +404,7 @@ std::string DummyName(std::string_view number, bool kokuho) {
 // (HO and KO no blank either, which would have JoinCommaTxt quote fields)
 // are rebuilt by splicing the new values into the bytes read, as the general
 // path would. False, with nothing written, for any other record.
-bool AnonymizePlainRecord(int id, Bytes line, bool kokuho, RecordScan& scan, std::string& out) {
+bool AnonymizePlainRecord(int id, Bytes line, bool kokuho, RecordScan& scan, OutputBlock& out) {
   static const std::string kHoValues = "12345678,," + Cp932Encode(T("１２３４５"));
   static constexpr Bytes kKoValues = "12345678,1234567";
   if (id == Id('R', 'E')) {
@@ -449,15 +412,16 @@ bool AnonymizePlainRecord(int id, Bytes line, bool kokuho, RecordScan& scan, std
     ScanRecord(line, 37, scan);
     if (scan.quote || scan.commas < 4) return false;
     const std::size_t nameAt = scan.Begin(4);
-    out.append(line.substr(0, nameAt));
-    out += DummyName(line.substr(scan.Begin(1), scan.End(1, line.size()) - scan.Begin(1)), kokuho);
+    out.Append(line.substr(0, nameAt));
+    out.Append(
+        DummyName(line.substr(scan.Begin(1), scan.End(1, line.size()) - scan.Begin(1)), kokuho));
     const std::size_t rest = scan.End(4, line.size());
     if (scan.commas >= 36) {
       const std::size_t kanaAt = scan.Begin(36);
-      out.append(line.substr(rest, kanaAt - rest));
-      out.append(line.substr(scan.End(36, line.size())));
+      out.Append(line.substr(rest, kanaAt - rest));
+      out.Append(line.substr(scan.End(36, line.size())));
     } else {
-      out.append(line.substr(rest));
+      out.Append(line.substr(rest));
     }
     return true;
   }
@@ -467,9 +431,9 @@ bool AnonymizePlainRecord(int id, Bytes line, bool kokuho, RecordScan& scan, std
   const std::size_t last = ho ? 3 : 2;
   ScanRecord(line, last + 1, scan);
   if (scan.quote || scan.blank || scan.commas < last) return false;
-  out.append(line.substr(0, scan.Begin(1)));
-  out.append(ho ? Bytes(kHoValues) : kKoValues);
-  out.append(line.substr(scan.End(last, line.size())));
+  out.Append(line.substr(0, scan.Begin(1)));
+  out.Append(ho ? Bytes(kHoValues) : kKoValues);
+  out.Append(line.substr(scan.End(last, line.size())));
   return true;
 }
 
@@ -512,7 +476,7 @@ RunResult AnonymizeReceipt(const Env& env, TextView pstFile, ClickOutputs* click
           continue;
         }
         names += id == Id('R', 'E');
-        std::string& buf = out.buffer();
+        OutputBlock& buf = out.block();
         if (AnonymizePlainRecord(id, line, kokuho, scan, buf)) {
           // The common records, spliced on their bytes.
         } else if (id == Id('I', 'R')) {
@@ -542,9 +506,10 @@ RunResult AnonymizeReceipt(const Env& env, TextView pstFile, ClickOutputs* click
           fields.Set(2, kRecipient);
           fields.AppendJoined(buf);
         } else {
-          buf += line;
+          buf.Append(line);
         }
-        out.EndLine();
+        buf.Append("\r\n");
+        out.Filled();
       }
     });
     const Text name = SafeFileName(F + (kokuho ? u"_2" : u"_1") + u".UKE");

@@ -7,11 +7,11 @@
 #include <system_error>
 #include <type_traits>
 
-#include "core/background_io.h"
 #include "core/comma.h"
 #include "core/cp932.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/output_stream.h"
 #include "replace/input_lines.h"
 #include "replace/key_find.h"
 #include "replace/record_marks.h"
@@ -19,10 +19,6 @@
 namespace tavo::replace {
 
 namespace {
-
-// The output is handed to the file in pieces of this size: few writes, and
-// a buffer that stays small.
-constexpr std::size_t kOutputChunk = 1 << 18;
 
 Text FileNamePart(TextView pstFile) { return PathText(PathFromText(pstFile).filename()); }
 
@@ -153,46 +149,6 @@ bool OpenInput(TextView pstFile, std::optional<InputLines>& reader, std::string_
   }
   return true;
 }
-
-// The output of a run whose name is known only at the end. Its write errors
-// wait until then: a faulty line, or a refusal to write, is reported first,
-// as when the output was written only after the whole input was read. As
-// nothing waits for them, its blocks are written behind the run, on a second
-// thread.
-class LateNamedOutput {
- public:
-  explicit LateNamedOutput(const fs::path& provisional) {
-    Try([&] {
-      file_.emplace(provisional);
-      behind_.emplace(*file_);
-    });
-  }
-  // Writes the bytes; `bytes` comes back empty, to fill again.
-  void Write(std::string& bytes) {
-    if (behind_) Try([&] { behind_->Write(bytes, bytes.size()); });
-    bytes.clear();
-  }
-  void CommitAs(const fs::path& target) {
-    if (behind_) Try([&] { behind_->Finish(); });
-    if (error_) throw *error_;
-    file_->CommitAs(target);
-  }
-
- private:
-  template <class Op>
-  void Try(Op op) {
-    try {
-      op();
-    } catch (const OpError& e) {
-      error_.emplace(e);
-      behind_.reset();
-      file_.reset();
-    }
-  }
-  std::optional<AtomicFile> file_;
-  std::optional<WriteBehind<std::string>> behind_;  // writes file_
-  std::optional<OpError> error_;
-};
 
 }  // namespace
 
@@ -631,15 +587,15 @@ RunResult Cnv(const Env& env, TextView pstFile, const NumberMap& map) {
     const fs::path target = env.ProgramFile(PathFromText(outName));
     // An output that would replace the input is still converted to the end
     // (a faulty line is reported first, as ever) but never written.
-    // Its chunks are written on a second thread while the next one fills.
-    std::optional<AtomicFile> out;
-    std::optional<WriteBehind<std::string>> behind;  // writes out; destroyed first
-    if (!SameFile(path, target)) {
+    std::optional<OutputStream> out;
+    if (SameFile(path, target)) {
+      out.emplace();  // writes nowhere
+    } else {
       out.emplace(target);
-      behind.emplace(*out);
     }
     const bool plain = reader->coding() == TextCoding::kCp932;
-    std::string chunk;
+    OutputBlock& chunk = out->block();
+    std::string line;  // as rewritten
     Text text;
     Text replaced;
     NumberTally tally;
@@ -647,31 +603,24 @@ RunResult Cnv(const Env& env, TextView pstFile, const NumberMap& map) {
     const auto convert = [&] {
       do {
         ++lineNumber;
+        line.clear();
         if (plain) {
-          tally.Note(ReplaceLineBytes(bytes, map, chunk), lineNumber);
+          tally.Note(ReplaceLineBytes(bytes, map, line), lineNumber);
         } else {
           text.clear();
           replaced.clear();
           AnyEndLineReader::Decode(reader->coding(), bytes, text);
           tally.Note(ReplaceLine(text, map, replaced), lineNumber);
-          Cp932EncodeAppend(replaced, chunk);
+          Cp932EncodeAppend(replaced, line);
         }
-        chunk += reader->LineEnd();
-        if (chunk.size() >= kOutputChunk) {
-          if (behind) behind->Write(chunk, chunk.size());
-          chunk.clear();
-        }
+        chunk.Append(line);
+        chunk.Append(reader->LineEnd());
+        out->Filled();
       } while (reader->Next(bytes));
     };
     // A write error comes before a faulty line after it, and before the refusal.
-    if (behind) {
-      behind->Run(convert);
-    } else {
-      convert();
-    }
+    out->Run(convert);
     if (result.RefusesOverwrite(target, outName, {path})) return result;
-    behind->Write(chunk, chunk.size());
-    behind->Finish();
     out->Commit();
     result.HandOver(target, outName);
     tally.CountInto(result, IntToText(static_cast<std::int64_t>(lineNumber)) + T("行を読み"));
@@ -694,10 +643,15 @@ RunResult Cnv2(const Env& env, TextView pstFile, const NumberMap& map, ClickOutp
     std::string_view bytes;
     if (!OpenInput(pstFile, reader, bytes, result)) return result;
     const Text name = FileNamePart(pstFile);
-    LateNamedOutput out(env.ProgramFile(PathFromText(OutputName2(name, u"R.UKE"))));
+    // Its write errors wait for the end: a faulty line, or a refusal to
+    // write, is reported first, as when the output was written only after
+    // the whole input was read.
+    OutputStream out(env.ProgramFile(PathFromText(OutputName2(name, u"R.UKE"))),
+                     OutputStream::Errors::kAtCommit);
     const bool plain = reader->coding() == TextCoding::kCp932;
     Text suffix = u"R.UKE";
-    std::string chunk;
+    OutputBlock& chunk = out.block();
+    std::string record;  // an IR or RE record as rewritten
     Text text;
     Text replaced;
     bool quoted = bytes.find('"') != std::string_view::npos;  // later lines' come with them
@@ -710,22 +664,25 @@ RunResult Cnv2(const Env& env, TextView pstFile, const NumberMap& map, ClickOutp
         // them in the reader's buffer: neither an IR nor an RE record, nor
         // one whose name a quote may hide.
         if (!quoted && (bytes.empty() || (bytes[0] != 'I' && bytes[0] != 'R'))) {
-          chunk.append(bytes.data(), bytes.size() + reader->LineEnd().size());
+          chunk.Append({bytes.data(), bytes.size() + reader->LineEnd().size()});
         } else {
-          tally.Note(RewriteRecordBytes(bytes, quoted, map, suffix, chunk), lineNumber);
-          chunk += reader->LineEnd();
+          record.clear();
+          tally.Note(RewriteRecordBytes(bytes, quoted, map, suffix, record), lineNumber);
+          chunk.Append(record);
+          chunk.Append(reader->LineEnd());
         }
       } else {
         text.clear();
         replaced.clear();
         AnyEndLineReader::Decode(reader->coding(), bytes, text);
         tally.Note(ReplaceRecord(text, map, suffix, replaced), lineNumber);
-        Cp932EncodeAppend(replaced, chunk);
-        chunk += reader->LineEnd();
+        record.clear();
+        Cp932EncodeAppend(replaced, record);
+        chunk.Append(record);
+        chunk.Append(reader->LineEnd());
       }
-      if (chunk.size() >= kOutputChunk) out.Write(chunk);
+      out.Filled();
     } while (reader->Next(bytes, quoted));
-    out.Write(chunk);
     const Text outName = OutputName2(name, suffix);
     const fs::path target = env.ProgramFile(PathFromText(outName));
     if (result.RefusesOverwrite(target, outName, {path})) return result;

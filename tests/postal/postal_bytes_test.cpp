@@ -77,7 +77,7 @@ TEST(PostalLineBytes, LinesTakenInBulkSameAsOneByOne) {
     at = end == bytes.size() ? end : end + 1 + (bytes.compare(end, 2, "\r\n") == 0);
     return line;
   };
-  const auto oneLine = [&](LineBytes& lines, std::string_view line, OutBuffer& out) {
+  const auto oneLine = [&](LineBytes& lines, std::string_view line, OutputBlock& out) {
     try {
       lines.IntermediateLine(line, karte, out);
     } catch (const OpError&) {
@@ -99,11 +99,11 @@ TEST(PostalLineBytes, LinesTakenInBulkSameAsOneByOne) {
       }
     }
     SCOPED_TRACE("round " + std::to_string(round));
-    OutBuffer expected;
+    OutputBlock expected;
     LineBytes oneByOne(date, "\r\n");
     for (std::size_t at = 0; at < bytes.size();) oneLine(oneByOne, cut(bytes, at), expected);
 
-    OutBuffer got;
+    OutputBlock got;
     std::string handedOn;
     LineBytes bulk(date, "\r\n");
     const std::size_t limit = 1 + rng() % 300;  // output pieces of any size

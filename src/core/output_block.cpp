@@ -1,0 +1,16 @@
+#include "core/output_block.h"
+
+#include <algorithm>
+
+namespace tavo {
+
+void OutputBlock::Reserve(std::size_t atLeast) {
+  if (atLeast <= capacity_) return;
+  const std::size_t capacity = std::max({atLeast, capacity_ * 2, std::size_t{4096}});
+  std::unique_ptr<char[]> data(new char[capacity]);  // left unfilled
+  if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
+}
+
+}  // namespace tavo
