@@ -4,7 +4,9 @@
 # runs on a second thread under ThreadSanitizer, the fuzz targets on their
 # corpora, and the Windows pass: the cross build of everything, every test
 # program under Wine, the package zip and its start under Xvfb + Wine
-# (tools/cross_test.sh).
+# (tools/cross_test.sh). Before the builds, the include layering and the
+# formatting of every C++ file (clang-format, the repository's .clang-format)
+# are checked. Each pass prints its seconds, and the end lists them all.
 #   TAVO_SKIP_SANITIZE=1  skip the sanitizer runs
 #   TAVO_SKIP_FUZZ=1      skip the fuzz targets (TAVO_FUZZ_SECONDS: seconds per target, default 5)
 #   TAVO_SKIP_CROSS=1     skip the Windows pass
@@ -12,12 +14,27 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
 . tools/deps.sh
-tavo_need_packages "${TAVO_BUILD_PACKAGES[@]}" time python3
+tavo_need_packages "${TAVO_BUILD_PACKAGES[@]}" time python3 clang-format
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 export QT_QPA_PLATFORM=offscreen
 TOTAL_PASSED=0
 TOTAL_FAILED=0
+PASS_TIMES=()
+PASS_NAME=""
+PASS_START=0
+
+# Each pass's seconds, so that a slow one shows where CI's time goes.
+pass_begin() {  # label
+  PASS_NAME=$1
+  PASS_START=$SECONDS
+  echo "== $1 =="
+}
+pass_end() {
+  local took=$((SECONDS - PASS_START))
+  PASS_TIMES+=("$(printf '%5d s  %s' "$took" "$PASS_NAME")")
+  echo "-- $PASS_NAME: $took s"
+}
 
 run_ctest() {  # build-dir label...
   local dir=$1; shift
@@ -37,36 +54,52 @@ run_ctest() {  # build-dir label...
   return $rc
 }
 
-echo "== Include layering =="
+pass_begin "Include layering and formatting"
 python3 tools/check_layers.py
+# Every tracked C++ file is formatted as clang-format (Debian's 14) leaves it.
+mkdir -p build
+if git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror 2>build/format.log; then
+  TOTAL_PASSED=$((TOTAL_PASSED + 1))
+else
+  TOTAL_FAILED=$((TOTAL_FAILED + 1))
+  grep -E "error:" build/format.log | sed -E 's/:[0-9]+:[0-9]+: error:.*//' | sort -u |
+    sed 's/^/not formatted: /'
+  echo "(to format them: git ls-files '*.cpp' '*.h' | xargs clang-format -i)"
+fi
+pass_end
 
-echo "== Build and test =="
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Our own code builds without a warning in every test build (TAVO_WERROR).
+pass_begin "Build and test"
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_WERROR=ON >/dev/null
 cmake --build build/test -j "$JOBS"
 run_ctest build/test
+pass_end
 
 if [ "${TAVO_SKIP_SANITIZE:-0}" != 1 ]; then
-  echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
-  cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON -DTAVO_WITH_BENCH=OFF >/dev/null
+  pass_begin "AddressSanitizer + UndefinedBehaviorSanitizer"
+  cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON -DTAVO_WITH_BENCH=OFF \
+    -DTAVO_WERROR=ON >/dev/null
   cmake --build build/sanitize -j "$JOBS"
   # Qt's and fontconfig's process-lifetime caches are not leaks of ours.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   LSAN_OPTIONS=suppressions=$ROOT/tools/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_ctest build/sanitize
+  pass_end
 
-  echo "== ThreadSanitizer: reading ahead and writing behind =="
+  pass_begin "ThreadSanitizer: reading ahead and writing behind"
   # Only the programs whose tests run that code: the file layer, the receipt
   # runs, converter 2, replacement, postal and the fault sweep over every run.
   cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE_THREAD=ON -DTAVO_WITH_QT=OFF \
-    -DTAVO_WITH_BENCH=OFF >/dev/null
+    -DTAVO_WITH_BENCH=OFF -DTAVO_WERROR=ON >/dev/null
   cmake --build build/tsan -j "$JOBS" --target core_tests receipt_tests linkage_tests replace_tests \
     postal_tests fault_tests
   TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan -L "^(core|receipt|linkage|replace|postal|fault)$"
+  pass_end
 fi
 
 if [ "${TAVO_SKIP_FUZZ:-0}" != 1 ]; then
-  echo "== Fuzz targets on their corpora =="
+  pass_begin "Fuzz targets on their corpora"
   # A few seconds each: every case a past fault needed is in the corpora.
   set +e
   tools/fuzz.sh "${TAVO_FUZZ_SECONDS:-5}" 2>&1 | tee build/fuzz.out
@@ -78,15 +111,14 @@ if [ "${TAVO_SKIP_FUZZ:-0}" != 1 ]; then
   else
     TOTAL_FAILED=$((TOTAL_FAILED + 1))  # the fuzz build itself failed
   fi
+  pass_end
 fi
 
 if [ "${TAVO_SKIP_CROSS:-0}" != 1 ]; then
-  echo "== Windows: cross build, tests under Wine, package and its start =="
+  pass_begin "Windows: cross build, tests under Wine, package and its start"
   if [ -x tools/cross_test.sh ]; then
-    win_start=$SECONDS
     win_rc=0
     tools/cross_test.sh build/win || win_rc=$?
-    echo "Windows pass: $((SECONDS - win_start)) s"
     if [ -f build/win/ctest.log ]; then
       line=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" build/win/ctest.log | tail -1 || true)
       if [ -n "$line" ]; then
@@ -103,9 +135,13 @@ if [ "${TAVO_SKIP_CROSS:-0}" != 1 ]; then
         TOTAL_FAILED=$((TOTAL_FAILED + $(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")))
       fi
     fi
+    pass_end
     [ "$win_rc" -eq 0 ] || { echo "The Windows pass failed" >&2; exit "$win_rc"; }
   fi
 fi
 
+echo "== Seconds per pass =="
+printf '%s\n' "${PASS_TIMES[@]}"
+printf '%5d s  in all\n' "$SECONDS"
 echo "total: $TOTAL_PASSED passed, $TOTAL_FAILED failed"
 [ "$TOTAL_FAILED" -eq 0 ]
