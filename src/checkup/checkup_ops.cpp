@@ -5,7 +5,6 @@
 #include <optional>
 #include <system_error>
 
-#include "checkup/leading_commas.h"
 #include "core/byte_map.h"
 #include "core/bytes.h"
 #include "core/carte.h"
@@ -14,6 +13,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/output_stream.h"
+#include "core/scan.h"
 #include "core/simd.h"
 #include "linkage/formats.h"
 
@@ -66,7 +66,7 @@ void SplitAtCommas(const Text& line, FieldList& fields) {
 constexpr std::size_t kLeadingFields = TKK_COL_MIN - 1;
 bool SplitLeadingFields(std::string_view line, std::string_view (&fields)[kLeadingFields]) {
   std::size_t commas[kLeadingFields];
-  if (FindLeadingCommas(line, commas, kLeadingFields) < kLeadingFields) return false;
+  if (FindLeading(line, ',', commas, kLeadingFields) < kLeadingFields) return false;
   std::size_t start = 0;
   for (std::size_t f = 0; f < kLeadingFields; ++f) {
     fields[f] = std::string_view(line.data() + start, commas[f] - start);
@@ -133,7 +133,7 @@ Text Seq10(std::size_t seq) {
 }
 
 // Characters Cp932Encode made "?" of in `encoded`, the bytes of `text`: each
-// became one "?" (3F), a byte never part of a double-byte code.
+// became one "?" (3F), which the bytes hold only as itself (see core/cp932.h).
 std::size_t Unencodable(TextView text, std::string_view encoded) {
   return static_cast<std::size_t>(std::count(encoded.begin(), encoded.end(), '?') -
                                   std::count(text.begin(), text.end(), u'?'));

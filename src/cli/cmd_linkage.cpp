@@ -12,14 +12,15 @@ namespace tavo::cli {
 
 namespace {
 
-struct Options {
+struct LinkageOptions {
   std::string outDir, file, nivaFf1Dir;
 };
 
 // A linkage command with its --out-dir and its one outpatient data file.
-std::pair<CLI::App*, std::shared_ptr<Options>> AddLinkageCommand(CLI::App& app, const char* name,
-                                                                 const char* description) {
-  auto o = std::make_shared<Options>();
+std::pair<CLI::App*, std::shared_ptr<LinkageOptions>> AddLinkageCommand(CLI::App& app,
+                                                                        const char* name,
+                                                                        const char* description) {
+  auto o = std::make_shared<LinkageOptions>();
   CLI::App* cmd = app.add_subcommand(name, description);
   AddOutDir(*cmd, o->outDir);
   AddInputs(*cmd, o->file, "outpatient data file (FF, tab-separated)");

@@ -28,8 +28,8 @@ Command AddPostalCommand(CLI::App& app) {
             const Env env = CliEnv(o->outDir);
             postal::TTextFileFormat form;
             const RunResult result =
-                postal::RunFile(env, ArgText(o->year), ArgText(o->month), ArgText(o->file),
-                                ArgText(o->definition), form);
+                postal::PostalFromEitherFile(env, ArgText(o->year), ArgText(o->month),
+                                             ArgText(o->file), ArgText(o->definition), form);
             if (result.messages.empty() && !result.wrote() &&
                 form == postal::TTextFileFormat::tfUnknown) {
               std::cerr << "postal: the first line of the file holds neither commas nor tabs; "

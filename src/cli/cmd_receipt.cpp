@@ -22,12 +22,12 @@ int RunFiles(const std::vector<std::string>& files, Run&& run) {
   return Report(results);
 }
 
-struct Options {
+struct ReceiptFilesOptions {
   std::string outDir;
   std::vector<std::string> files;
 };
 
-void AddReceiptFiles(CLI::App& cmd, Options& o) {
+void AddReceiptFiles(CLI::App& cmd, ReceiptFilesOptions& o) {
   AddOutDir(cmd, o.outDir);
   AddInputs(cmd, o.files, "receipt files (.UKE), run in order");
 }
@@ -37,7 +37,7 @@ void AddReceiptFiles(CLI::App& cmd, Options& o) {
 // branch-removal [--mode 0|1|-1] [--from N --to N] --out-dir DIR FILE...
 // anonymize --out-dir DIR FILE...
 std::vector<Command> AddReceiptCommands(CLI::App& app) {
-  struct BranchOptions : Options {
+  struct BranchOptions : ReceiptFilesOptions {
     std::string mode = "0", from, to;
   };
   auto b = std::make_shared<BranchOptions>();
@@ -54,7 +54,7 @@ std::vector<Command> AddReceiptCommands(CLI::App& app) {
   branch->add_option("--to", b->to, "last character position kept (mode 1)")->type_name("N");
   AddReceiptFiles(*branch, *b);
 
-  auto a = std::make_shared<Options>();
+  auto a = std::make_shared<ReceiptFilesOptions>();
   CLI::App* anonymize = app.add_subcommand(
       "anonymize", "Anonymization of receipt files: dummy clinic, patient and insurer values");
   AddReceiptFiles(*anonymize, *a);

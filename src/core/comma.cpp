@@ -50,7 +50,7 @@ Text JoinCommaTxt(const FieldList& fields, bool strict) {
   return out;
 }
 
-FieldList ParseCommaTxt(TextView t, char16_t delim, bool strict) {
+FieldList ParseCommaTxt(TextView t, char16_t delim, bool strict, std::size_t count) {
   FieldList out;
   std::size_t i = 0;
   const std::size_t n = t.size();
@@ -60,7 +60,7 @@ FieldList ParseCommaTxt(TextView t, char16_t delim, bool strict) {
       while (i < n && isBlank(t[i]) && t[i] != delim) ++i;
   };
   skipBlanks();
-  while (i < n) {
+  while (i < n && out.size() < count) {
     Text field;
     if (t[i] == u'"') {
       ++i;
@@ -88,39 +88,8 @@ FieldList ParseCommaTxt(TextView t, char16_t delim, bool strict) {
       skipBlanks();
     }
   }
+  if (out.size() > count) out.resize(count);  // a delimiter that ends the line adds one
   return out;
-}
-
-bool ParseLeadingFieldsBytes(std::string_view t, char delim, bool strict, std::size_t count,
-                             std::vector<std::string_view>& out) {
-  out.clear();
-  std::size_t i = 0;
-  const std::size_t n = t.size();
-  auto isBlank = [](char c) { return c >= 0x01 && c <= 0x20; };
-  auto skipBlanks = [&]() {
-    if (!strict)
-      while (i < n && isBlank(t[i]) && t[i] != delim) ++i;
-  };
-  skipBlanks();
-  while (i < n && out.size() < count) {
-    if (t[i] == '"') return false;
-    const std::size_t start = i;
-    if (strict) {
-      const void* hit = std::memchr(t.data() + i, delim, n - i);
-      i = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - t.data()) : n;
-    } else {
-      while (i < n && t[i] != delim && !isBlank(t[i])) ++i;
-    }
-    out.push_back(t.substr(start, i - start));
-    skipBlanks();
-    if (i < n && t[i] == delim) {
-      if (i + 1 == n) out.emplace_back();
-      ++i;
-      skipBlanks();
-    }
-  }
-  if (out.size() > count) out.resize(count);
-  return true;
 }
 
 std::size_t WidenCommas(Text& value) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,22 +15,16 @@ namespace tavo {
 bool GetCommaTxt(TextView pstString, FieldList& pclList);
 // Comma join that quotes a field holding '"', ',' or (strict off) U+0001..U+0020.
 Text JoinCommaTxt(const FieldList& fields, bool strict = false);
-// Quote-aware split; with strict off, blanks also split.
-FieldList ParseCommaTxt(TextView text, char16_t delimiter = u',', bool strict = false);
-
-// The first `count` fields (fewer when there are fewer) that ParseCommaTxt
-// gives, read on code page 932 bytes as views into `bytes`: the delimiter (an
-// ASCII byte below 40), the quote and the blanks are never part of a
-// double-byte code. False when one of those fields opens with a quote, which
-// only the text parse reads.
-bool ParseLeadingFieldsBytes(std::string_view bytes, char delimiter, bool strict, std::size_t count,
-                             std::vector<std::string_view>& fields);
+// Quote-aware split; with strict off, blanks also split. Stops once `count`
+// fields are out (the first fields of a long line, without splitting the rest).
+FieldList ParseCommaTxt(TextView text, char16_t delimiter = u',', bool strict = false,
+                        std::size_t count = SIZE_MAX);
 
 // A value written into a comma-separated output must not shift the columns:
 // each ASCII comma of `value` becomes the full-width "，". Returns how many.
 std::size_t WidenCommas(Text& value);
-// The same on code page 932 bytes ("，" is 81 43): a comma, an ASCII byte
-// below 40, is never part of a double-byte code.
+// The same on code page 932 bytes ("，" is 81 43; the comma is found in the
+// bytes, see core/cp932.h).
 std::size_t WidenCommasBytes(std::string& value);
 
 }  // namespace tavo

@@ -245,16 +245,14 @@ bool Cp932HasTwinLead(std::string_view bytes) {
   const char* p = bytes.data();
   const std::size_t n = bytes.size();
   std::size_t i = 0;
-  auto same = [](__m128i v, int b) {
-    return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(b)));
-  };
+  auto same = [](__m128i v, int b) { return simd::Same(v, static_cast<char>(b)); };
   for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    if (_mm_movemask_epi8(v) == 0) continue;
+    const __m128i v = simd::Load16(p + i);
+    if (simd::Bits(v) == 0) continue;
     const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_or_si128(same(v, 0x87), same(v, 0xED)),
                                                   _mm_or_si128(same(v, 0xEE), same(v, 0xFA))),
                                      _mm_or_si128(same(v, 0xFB), same(v, 0xFC)));
-    if (_mm_movemask_epi8(hit) != 0) return true;
+    if (simd::Bits(hit) != 0) return true;
   }
   return Cp932HasTwinLeadPlain(bytes.substr(i));
 #else

@@ -26,6 +26,15 @@
 // U+00A3 £ -> 8192, U+00AC ¬ -> 81CA, U+2014 — -> 815C. They never decode back.
 // So do the characters Windows gives the single bytes 80, A0, FD, FE, FF
 // (U+0080, U+F8F0..U+F8F3): they encode to those bytes, as Windows does.
+//
+// Searching the raw bytes: a trail byte of a double-byte code is 40-7E or
+// 80-FC, and a lead byte 81-9F or E0-FC, so a byte below 40 is never part of
+// a double-byte code. It is always the ASCII character it reads as. Hence an
+// ASCII delimiter or mark below 40 (TAB, CR, LF, the blanks 01-20, the double
+// quote, the comma, the digits), or a key made only of such bytes, is found
+// in code page 932 bytes exactly where it stands in the decoded text, and
+// lines are split and searched without being decoded. (UTF-8 shares this:
+// every byte of a multibyte character is 80 or above.)
 #pragma once
 
 #include <string>

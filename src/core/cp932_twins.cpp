@@ -116,8 +116,9 @@ bool Cp932ChangesOnReencodeExact(std::string_view bytes) {
     return false;
   }
   // A whole record: only around the bytes that may start such a code. A byte
-  // below 40 is never the second byte of a code, so a character starts right
-  // after the last one before such a byte; the codes are read from there.
+  // below 40 is a character of its own (see core/cp932.h), so a character
+  // starts right after the last one before such a byte; the codes are read
+  // from there.
   for (std::size_t i = 0;;) {  // a character starts at i
     const std::size_t lead = NextTwinLead(p, i, n);
     if (lead == n) return false;

@@ -12,7 +12,7 @@
 #include "core/cp932.h"
 #include "core/errors.h"
 #include "core/fault.h"
-#include "core/line_breaks.h"
+#include "core/scan.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -82,7 +82,6 @@ std::FILE* OpenFile(const fs::path& path, bool write, SystemError& error) {
 }
 
 constexpr std::size_t kChunk = 1 << 16;
-constexpr std::size_t kReadChunk = 1 << 20;
 
 // fwrite of all the bytes; false when any is not written, with `error` filled.
 bool WriteAll(std::FILE* f, const char* bytes, std::size_t n, const fs::path& path,
@@ -276,47 +275,19 @@ std::FILE* OpenForStreaming(const fs::path& path) {
   return f;
 }
 
-std::size_t Refill(std::FILE* file, const fs::path& path, std::unique_ptr<char[]>& buf,
-                   std::size_t& cap, std::size_t& begin, std::size_t& end, bool& eof) {
-  if (begin > 0) {
-    std::memmove(buf.get(), buf.get() + begin, end - begin);
-    end -= begin;
-    begin = 0;
-  }
-  if (end == cap) {
-    const std::size_t bigger = cap == 0 ? kReadChunk : cap * 2;
-    std::unique_ptr<char[]> grown(new char[bigger]);
-    if (end > 0) std::memcpy(grown.get(), buf.get(), end);
-    buf = std::move(grown);
-    cap = bigger;
-  }
-  const std::size_t want = cap - end;
-  std::size_t got = 0;
-  if (!ReadChunk(file, buf.get() + end, want, got)) ThrowReadError(path);
-  if (got < want) eof = true;
-  end += got;
-  return got;
-}
-
-LineReader::LineReader(const fs::path& path) : path_(path), file_(OpenForStreaming(path)) {}
-
-LineReader::~LineReader() {
-  if (file_) std::fclose(file_);
-}
+LineReader::LineReader(const fs::path& path) : lines_(path, LineBuffer::Reads{}) {}
 
 bool LineReader::Fill() {
-  if (eof_ || stopped_) return false;
-  const std::size_t got = Refill(file_, path_, buf_, cap_, begin_, end_, eof_);
+  const std::size_t got = lines_.Refill();
   // Everything from the end-of-file mark on is ignored.
-  if (const void* mark = std::memchr(buf_.get() + end_ - got, '\x1A', got)) {
-    end_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buf_.get());
-    stopped_ = true;
-  }
+  const char* b = lines_.data();
+  if (const void* mark = std::memchr(b + lines_.end() - got, '\x1A', got))
+    lines_.EndAt(static_cast<std::size_t>(static_cast<const char*>(mark) - b));
   return got > 0;
 }
 
 std::string_view LineReader::MakeLine(std::size_t begin, std::size_t end) {
-  const char* p = buf_.get() + begin;
+  const char* p = lines_.data() + begin;
   const std::size_t n = end - begin;
   if (std::memchr(p, '\r', n) == nullptr) return std::string_view(p, n);
   // A CR that does not end the line is dropped.
@@ -327,33 +298,35 @@ std::string_view LineReader::MakeLine(std::size_t begin, std::size_t end) {
 }
 
 bool LineReader::NextView(std::string_view& line) {
-  std::size_t scanFrom = begin_;
+  std::size_t scanFrom = lines_.begin();
   // The line holds a CR that does not end it: from there on only its LF is
   // looked for, and MakeLine drops those CRs.
   bool loneCr = false;
   while (true) {
-    const char* b = buf_.get();
-    std::size_t at = end_;
+    const char* b = lines_.data();
+    const std::size_t begin = lines_.begin();
+    const std::size_t end = lines_.end();
+    std::size_t at = end;
     if (loneCr) {
       if (const void* hit =
-              end_ > scanFrom ? std::memchr(b + scanFrom, '\n', end_ - scanFrom) : nullptr)
+              end > scanFrom ? std::memchr(b + scanFrom, '\n', end - scanFrom) : nullptr)
         at = static_cast<std::size_t>(static_cast<const char*>(hit) - b);
-    } else if (end_ > scanFrom) {
-      at = scanFrom + FindCrOrLf(b + scanFrom, end_ - scanFrom);
+    } else if (end > scanFrom) {
+      at = scanFrom + FindCrOrLf(b + scanFrom, end - scanFrom);
     }
-    std::size_t scanned = end_ - begin_;
-    if (at < end_) {
+    std::size_t scanned = end - begin;
+    if (at < end) {
       if (b[at] == '\n') {
         std::size_t stop = at;
-        if (stop > begin_ && b[stop - 1] == '\r') --stop;
-        line = loneCr ? MakeLine(begin_, stop) : std::string_view(b + begin_, at - begin_);
-        begin_ = at + 1;
+        if (stop > begin && b[stop - 1] == '\r') --stop;
+        line = loneCr ? MakeLine(begin, stop) : std::string_view(b + begin, at - begin);
+        lines_.SetBegin(at + 1);
         return true;
       }
-      if (at + 1 < end_) {
+      if (at + 1 < end) {
         if (b[at + 1] == '\n') {
-          line = std::string_view(b + begin_, at - begin_);  // no CR before this one
-          begin_ = at + 2;
+          line = std::string_view(b + begin, at - begin);  // no CR before this one
+          lines_.SetBegin(at + 2);
           return true;
         }
         loneCr = true;
@@ -362,16 +335,16 @@ bool LineReader::NextView(std::string_view& line) {
       }
       // A CR at the buffer's end: what follows it is read first, and the CR
       // looked at again.
-      scanned = at - begin_;
+      scanned = at - begin;
     }
     if (!Fill()) {
-      if (begin_ >= end_) return false;
+      if (lines_.begin() >= lines_.end()) return false;
       // A last line without line end.
-      line = MakeLine(begin_, end_);
-      begin_ = end_;
+      line = MakeLine(lines_.begin(), lines_.end());
+      lines_.SetBegin(lines_.end());
       return true;
     }
-    scanFrom = begin_ + scanned;  // Fill() moved the unread part to the front
+    scanFrom = lines_.begin() + scanned;  // Fill() moved the unread part
   }
 }
 
@@ -422,73 +395,62 @@ std::vector<Text> SplitLinesAnyEnd(TextView text) {
   return lines;
 }
 
+TextCoding CodingOfMark(std::string_view lead, std::size_t& length) {
+  if (lead.starts_with("\xEF\xBB\xBF")) {
+    length = 3;
+    return TextCoding::kUtf8;
+  }
+  length = 2;
+  if (lead.starts_with("\xFF\xFE")) return TextCoding::kUtf16Le;
+  if (lead.starts_with("\xFE\xFF")) return TextCoding::kUtf16Be;
+  length = 0;
+  return TextCoding::kCp932;
+}
+
 std::vector<Text> LoadWholeFile(const fs::path& path) {
   const std::string bytes = ReadFileBytes(path);
+  std::size_t mark = 0;
+  const TextCoding coding = CodingOfMark(bytes, mark);
   Text text;
-  auto u8 = [](char c) { return static_cast<unsigned char>(c); };
-  if (bytes.size() >= 3 && u8(bytes[0]) == 0xEF && u8(bytes[1]) == 0xBB && u8(bytes[2]) == 0xBF) {
-    text = FromUtf8(std::string_view(bytes).substr(3));
-  } else if (bytes.size() >= 2 && ((u8(bytes[0]) == 0xFF && u8(bytes[1]) == 0xFE) ||
-                                   (u8(bytes[0]) == 0xFE && u8(bytes[1]) == 0xFF))) {
-    const bool le = u8(bytes[0]) == 0xFF;
+  if (coding == TextCoding::kUtf16Le || coding == TextCoding::kUtf16Be)
     text.reserve(bytes.size() / 2);
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      const char16_t lo = u8(bytes[i + (le ? 0 : 1)]);
-      const char16_t hi = u8(bytes[i + (le ? 1 : 0)]);
-      text.push_back(static_cast<char16_t>(hi << 8 | lo));
-    }
-  } else {
-    text = Cp932Decode(bytes);
-  }
+  AnyEndLineReader::Decode(coding, std::string_view(bytes).substr(mark), text);
   return SplitLinesAnyEnd(text);
 }
 
 // ------------------------------------------------- Whole-file load, streamed
 
-AnyEndLineReader::AnyEndLineReader(const fs::path& path, Marks marks)
-    : path_(path), file_(OpenForStreaming(path)) {
-  try {
-    Fill();
-  } catch (...) {
-    // The destructor does not run for a constructor that throws.
-    std::fclose(file_);
-    throw;
-  }
-  auto u8 = [this](std::size_t i) { return static_cast<unsigned char>(buf_[i]); };
-  const std::size_t n = end_;
+AnyEndLineReader::AnyEndLineReader(const fs::path& path, Marks marks,
+                                   const LineBuffer::Reads& reads)
+    : lines_(path, reads) {
+  lines_.Refill();
   if (marks == Marks::kCp932) return;
-  if (n >= 3 && u8(0) == 0xEF && u8(1) == 0xBB && u8(2) == 0xBF) {
+  std::size_t mark = 0;
+  const TextCoding coding = CodingOfMark(lines_.Unread(), mark);
+  if (marks == Marks::kUtf8Only) {
     coding_ = TextCoding::kUtf8;
-    begin_ = 3;
-  } else if (marks == Marks::kUtf8Only) {
-    coding_ = TextCoding::kUtf8;
-  } else if (n >= 2 && ((u8(0) == 0xFF && u8(1) == 0xFE) || (u8(0) == 0xFE && u8(1) == 0xFF))) {
-    coding_ = u8(0) == 0xFF ? TextCoding::kUtf16Le : TextCoding::kUtf16Be;
-    unit_ = 2;
-    begin_ = 2;
+    if (coding == TextCoding::kUtf8) lines_.Take(mark);
+    return;
   }
+  coding_ = coding;
+  unit_ = coding == TextCoding::kUtf16Le || coding == TextCoding::kUtf16Be ? 2 : 1;
+  lines_.Take(mark);
 }
 
-AnyEndLineReader::~AnyEndLineReader() {
-  if (file_) std::fclose(file_);
-}
-
-bool AnyEndLineReader::Fill() {
-  if (eof_) return false;
-  return Refill(file_, path_, buf_, cap_, begin_, end_, eof_) > 0;
-}
+bool AnyEndLineReader::Fill() { return lines_.Refill() > 0; }
 
 std::size_t AnyEndLineReader::FindBreak(std::size_t from) {
-  const char* b = buf_.get();
+  const char* b = lines_.data();
+  const std::size_t end = lines_.end();
   if (unit_ == 2) {
     const std::size_t hi = coding_ == TextCoding::kUtf16Le ? 1 : 0;
-    for (std::size_t i = from; i + 1 < end_; i += 2) {
+    for (std::size_t i = from; i + 1 < end; i += 2) {
       if (b[i + hi] == 0 && (b[i + 1 - hi] == '\r' || b[i + 1 - hi] == '\n')) return i;
     }
-    return end_;
+    return end;
   }
   // One pass for either byte: it stops at the first, which is the break.
-  return from >= end_ ? end_ : from + FindCrOrLf(b + from, end_ - from);
+  return from >= end ? end : from + FindCrOrLf(b + from, end - from);
 }
 
 bool AnyEndLineReader::NextBytes(std::string_view& line) {
@@ -496,44 +458,45 @@ bool AnyEndLineReader::NextBytes(std::string_view& line) {
   // caller that cuts them itself does.
   std::size_t next = 0;
   if (unit_ == 1 && CutLine(Unread(), 0, line, next)) {
-    begin_ += next;
+    lines_.Take(next);
     return true;
   }
-  std::size_t scanFrom = begin_;
+  std::size_t scanFrom = lines_.begin();
   while (true) {
     const std::size_t at = FindBreak(scanFrom);
-    if (at < end_) {
-      const char* b = buf_.get();
+    const char* b = lines_.data();
+    const std::size_t begin = lines_.begin();
+    const std::size_t end = lines_.end();
+    if (at < end) {
       const std::size_t low = coding_ == TextCoding::kUtf16Be ? 1 : 0;
       const bool cr = b[at + low] == '\r';
-      if (cr && at + unit_ >= end_ && !eof_) {
+      if (cr && at + unit_ >= end && !lines_.eof()) {
         // A CR at the buffer's end: whether an LF follows decides the next line.
-        const std::size_t offset = at - begin_;
         Fill();
-        scanFrom = begin_ + offset;
+        scanFrom = lines_.begin() + (at - begin);
         continue;
       }
-      line = std::string_view(buf_.get() + begin_, at - begin_);
-      std::size_t next = at + unit_;
-      const bool lfNext = next + unit_ <= end_ && b[next + low] == '\n' &&
-                          (unit_ == 1 || b[next + 1 - low] == '\0');
-      if (cr && lfNext) next += unit_;
-      begin_ = next;
+      line = std::string_view(b + begin, at - begin);
+      std::size_t after = at + unit_;
+      const bool lfNext = after + unit_ <= end && b[after + low] == '\n' &&
+                          (unit_ == 1 || b[after + 1 - low] == '\0');
+      if (cr && lfNext) after += unit_;
+      lines_.SetBegin(after);
       return true;
     }
-    const std::size_t scanned = (end_ - begin_) / unit_ * unit_;
+    const std::size_t scanned = (end - begin) / unit_ * unit_;
     if (!Fill()) {
-      const std::size_t usable = (end_ - begin_) / unit_ * unit_;
+      const std::size_t usable = (lines_.end() - lines_.begin()) / unit_ * unit_;
       if (usable == 0) {
-        begin_ = end_;
+        lines_.SetBegin(lines_.end());
         return false;
       }
       // A last line without line end (an odd byte after UTF-16 text is dropped).
-      line = std::string_view(buf_.get() + begin_, usable);
-      begin_ = end_;
+      line = std::string_view(lines_.data() + lines_.begin(), usable);
+      lines_.SetBegin(lines_.end());
       return true;
     }
-    scanFrom = begin_ + scanned;
+    scanFrom = lines_.begin() + scanned;
   }
 }
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/line_breaks.h"
+#include "core/line_buffer.h"
+#include "core/scan.h"
 #include "core/system_error_text.h"
 #include "core/text.h"
 
@@ -43,15 +44,10 @@ bool FolderExists(const fs::path& path);  // a folder is there
 bool IsReadOnlyFile(const fs::path& path);
 std::string ReadFileBytes(const fs::path& path);  // throws OpError
 
-// The file of a streamed reader, unbuffered: its reads go straight into the
-// reader's buffer. Throws OpError when it cannot be opened.
+// The file of a streamed reader (LineBuffer, core/line_buffer.h), unbuffered:
+// its reads go straight into the reader's buffer. Throws OpError when it
+// cannot be opened.
 std::FILE* OpenForStreaming(const fs::path& path);
-// One more read into a streamed reader's buffer: the unread bytes [begin,
-// end) move to its start, the buffer doubles when they fill it (a line longer
-// than the buffer), and the read goes after them. Returns the bytes read; a
-// short read sets `eof`. Throws OpError on a read error.
-std::size_t Refill(std::FILE* file, const fs::path& path, std::unique_ptr<char[]>& buf,
-                   std::size_t& cap, std::size_t& begin, std::size_t& end, bool& eof);
 
 // Line-by-line reading: raw bytes of each line (code page 932 on the disk).
 // A line ends at LF; a CR before that LF belongs to the line end; any other CR
@@ -59,9 +55,6 @@ std::size_t Refill(std::FILE* file, const fs::path& path, std::unique_ptr<char[]
 class LineReader {
  public:
   explicit LineReader(const fs::path& path);  // throws OpError when it cannot open
-  ~LineReader();
-  LineReader(const LineReader&) = delete;
-  LineReader& operator=(const LineReader&) = delete;
 
   // The next line's bytes; the view stays valid until the next call. False at the end.
   bool NextView(std::string_view& line);
@@ -69,17 +62,10 @@ class LineReader {
   bool Next(Text& line);            // decoded from code page 932
 
  private:
-  bool Fill();
+  bool Fill();  // false when nothing more could be read
   std::string_view MakeLine(std::size_t begin, std::size_t end);
-  fs::path path_;
-  std::FILE* file_ = nullptr;
-  std::unique_ptr<char[]> buf_;
-  std::size_t cap_ = 0;
-  std::size_t begin_ = 0;  // first unread byte
-  std::size_t end_ = 0;    // end of the bytes read
-  std::string scratch_;    // a line with lone CRs removed
-  bool eof_ = false;
-  bool stopped_ = false;  // met the 1A byte
+  LineBuffer lines_;
+  std::string scratch_;  // a line with lone CRs removed
 };
 
 // All lines of a file read line by line, decoded.
@@ -96,6 +82,10 @@ std::vector<Text> SplitLinesAnyEnd(TextView text);
 // at first (or not, or only a UTF-8 one is skipped, as `marks` says); lines
 // end at CR LF, LF or CR; 1A is an ordinary character.
 enum class TextCoding { kCp932, kUtf8, kUtf16Le, kUtf16Be };
+// The coding that a byte-order mark at the start of `lead` names, and the
+// mark's length: UTF-8 (EF BB BF), UTF-16 LE (FF FE) or BE (FE FF); without
+// one, code page 932 and 0.
+TextCoding CodingOfMark(std::string_view lead, std::size_t& length);
 class AnyEndLineReader {
  public:
   enum class Marks {
@@ -103,10 +93,9 @@ class AnyEndLineReader {
     kCp932,     // code page 932 whatever the first bytes are
     kUtf8Only,  // UTF-8; a UTF-8 byte-order mark is skipped
   };
-  explicit AnyEndLineReader(const fs::path& path, Marks marks = Marks::kDetect);  // throws OpError
-  ~AnyEndLineReader();
-  AnyEndLineReader(const AnyEndLineReader&) = delete;
-  AnyEndLineReader& operator=(const AnyEndLineReader&) = delete;
+  // Reads 1 MiB at a time unless `reads` says otherwise. Throws OpError.
+  explicit AnyEndLineReader(const fs::path& path, Marks marks = Marks::kDetect,
+                            const LineBuffer::Reads& reads = {});
 
   TextCoding coding() const { return coding_; }
   // The next line's bytes in coding() (UTF-16: whole code units), without its
@@ -116,8 +105,11 @@ class AnyEndLineReader {
   // For a caller that cuts lines of a one-byte coding itself: the bytes read
   // and not yet taken, and taking the first n of them. It takes whole lines
   // with their breaks, a CR only once the byte after it is in view.
-  std::string_view Unread() const { return {buf_.get() + begin_, end_ - begin_}; }
-  void Take(std::size_t n) { begin_ += n; }
+  std::string_view Unread() const { return lines_.Unread(); }
+  void Take(std::size_t n) { lines_.Take(n); }
+  // The buffer itself, for a caller that cuts lines by a rule of its own.
+  LineBuffer& buffer() { return lines_; }
+  const LineBuffer& buffer() const { return lines_; }
   // The whole line of such bytes that starts at `from`, and where the line
   // after it starts; false when its end is not in view. NextBytes cuts its
   // lines of a one-byte coding with it.
@@ -134,16 +126,10 @@ class AnyEndLineReader {
 
  private:
   bool Fill();                              // false when nothing more could be read
-  std::size_t FindBreak(std::size_t from);  // first CR or LF at or after `from`, or end_
-  fs::path path_;
-  std::FILE* file_ = nullptr;
+  std::size_t FindBreak(std::size_t from);  // first CR or LF at or after `from`, or the end
+  LineBuffer lines_;
   TextCoding coding_ = TextCoding::kCp932;
   std::size_t unit_ = 1;  // bytes per code unit
-  std::unique_ptr<char[]> buf_;
-  std::size_t cap_ = 0;
-  std::size_t begin_ = 0;  // first unread byte
-  std::size_t end_ = 0;    // end of the bytes read
-  bool eof_ = false;
 };
 
 // The first `count` lines under the same rules, reading no further.

@@ -24,18 +24,16 @@ struct Window {
 // bytes below `drop` left out.
 void Add16(const char* p, char delimiter, bool strict, bool quotes, unsigned drop, unsigned shift,
            Window& w) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i delim = _mm_cmpeq_epi8(v, _mm_set1_epi8(delimiter));
-  __m128i odd = quotes ? _mm_cmpeq_epi8(v, _mm_set1_epi8('"')) : _mm_setzero_si128();
+  const __m128i v = simd::Load16(p);
+  const __m128i delim = simd::Same(v, delimiter);
+  __m128i odd = quotes ? simd::Same(v, '"') : _mm_setzero_si128();
   if (!strict) {
     // Signed compares: the bytes 80-FF are negative, so only 01-20 lie in (0, 21).
     const __m128i blank = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_setzero_si128()),
                                         _mm_cmplt_epi8(v, _mm_set1_epi8(0x21)));
     odd = _mm_or_si128(odd, _mm_andnot_si128(delim, blank));
   }
-  auto bits = [&](__m128i m) {
-    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(m)) >> drop} << shift;
-  };
+  auto bits = [&](__m128i m) { return std::uint64_t{simd::Bits(m) >> drop} << shift; };
   w.delimiters |= bits(delim);
   w.odd |= bits(odd);
 }

@@ -1,7 +1,7 @@
 // The first fields of a line as ParseCommaTxt splits it, read on code page 932
 // bytes (UTF-8 too): the delimiter (comma or TAB), the blanks 01-20 and the
-// double quote are ASCII bytes that never occur inside a double-byte code, so
-// the bytes split exactly where the decoded text does. Those bytes are found
+// double quote stand in the bytes as in the text (see core/cp932.h), so the
+// bytes split exactly where the decoded text does. Those bytes are found
 // as bit masks, 64 bytes at a time: with SSE2 sixteen bytes take a few
 // compares; elsewhere a plain loop builds the same masks.
 #pragma once

@@ -14,6 +14,7 @@ namespace tavo {
 class OutputBlock {
  public:
   // Room for up to n bytes at the end; Grow() then keeps those filled.
+  // Bytes written into an earlier room are kept when it grows.
   char* Room(std::size_t n) {
     if (capacity_ - size_ < n) Reserve(size_ + n);
     return data_.get() + size_;

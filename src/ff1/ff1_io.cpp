@@ -1,7 +1,6 @@
 #include "ff1/ff1_io.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/errors.h"
 #include "core/files.h"
@@ -9,8 +8,6 @@
 namespace tavo::ff1 {
 
 namespace {
-
-constexpr std::size_t kChunk = std::size_t{1} << 16;
 
 std::FILE* OpenOrThrow(const std::filesystem::path& path) {
   if (FolderExists(path)) ThrowOpenError(path);
@@ -30,64 +27,45 @@ bool SeekTo(std::FILE* f, std::uint64_t offset) {
 }  // namespace
 
 ShapedLineReader::ShapedLineReader(const std::filesystem::path& path, std::size_t skip)
-    : path_(path), file_(OpenOrThrow(path)) {
-  std::setvbuf(file_, nullptr, _IONBF, 0);  // reads go straight into buf_
+    : lines_(path, LineBuffer::Reads{
+                       .size = kRead, .least = kRead, .slack = 1 + kShapeSlack, .ahead = false}) {
   const std::size_t lead = skip == kDetectMark ? 3 : skip;
-  try {
-    while (Fill() && end_ < lead) {
-    }
-  } catch (...) {
-    std::fclose(file_);
-    throw;
+  while (Fill() && lines_.end() < lead) {
   }
   if (skip == kDetectMark) {
-    utf8_ = std::string_view(buf_.data(), end_).starts_with("\xEF\xBB\xBF");
-    skip = utf8_ ? 3 : 0;
+    std::size_t mark = 0;
+    utf8_ = CodingOfMark(lines_.Unread(), mark) == TextCoding::kUtf8;
+    skip = utf8_ ? mark : 0;
   }
-  begin_ = std::min(skip, end_);
-}
-
-ShapedLineReader::~ShapedLineReader() {
-  if (file_) std::fclose(file_);
+  lines_.SetBegin(std::min(skip, lines_.end()));
 }
 
 bool ShapedLineReader::Fill() {
-  if (eof_) return false;
-  if (begin_ > 0) {  // keep only the unread bytes
-    std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
-    end_ -= begin_;
-    base_ += begin_;
-    begin_ = 0;
-  }
-  constexpr std::size_t kAfter = 1 + kShapeSlack;  // the LF that ends every shaping, and slack
-  if (buf_.size() < end_ + kRead + kAfter)
-    buf_.resize(std::max(buf_.size() * 2, end_ + kRead + kAfter));
-  const std::size_t want = buf_.size() - end_ - kAfter;
-  std::size_t got = 0;
-  if (!ReadChunk(file_, buf_.data() + end_, want, got)) ThrowReadError(path_);
-  if (got < want) eof_ = true;
-  end_ += got;
-  buf_[end_] = '\n';
+  const std::size_t got = lines_.Refill();
+  lines_.data()[lines_.end()] = '\n';  // ends every shaping
   return got > 0;
 }
 
 bool ShapedLineReader::Next(std::string_view& line, std::uint64_t& offset, LineShape& shape) {
   while (true) {
-    ShapeLine(buf_.data() + begin_, a_, b_, shape);
-    const std::size_t p = begin_ + shape.length;
+    const char* buf = lines_.data();
+    const std::size_t begin = lines_.begin();
+    const std::size_t end = lines_.end();
+    ShapeLine(buf + begin, a_, b_, shape);
+    const std::size_t p = begin + shape.length;
     // The LF after the bytes read, or a CR last among them that may be the
     // first half of CR LF: read on, then look again.
-    const bool more = p == end_ || (buf_[p] == '\r' && p + 1 == end_);
-    if (more && !eof_) {
+    const bool more = p == end || (buf[p] == '\r' && p + 1 == end);
+    if (more && !lines_.eof()) {
       Fill();
       continue;
     }
-    if (p == end_ && begin_ == end_) return false;
-    line = std::string_view(buf_.data() + begin_, shape.length);
-    offset = base_ + begin_;
-    std::size_t next = std::min(p + 1, end_);
-    if (next < end_ && buf_[p] == '\r' && buf_[next] == '\n') ++next;
-    begin_ = next;
+    if (p == end && begin == end) return false;
+    line = std::string_view(buf + begin, shape.length);
+    offset = lines_.OffsetOf(begin);
+    std::size_t next = std::min(p + 1, end);
+    if (next < end && buf[p] == '\r' && buf[next] == '\n') ++next;
+    lines_.SetBegin(next);
     return true;
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/line_buffer.h"
 #include "ff1/ff1_scan.h"
 
 namespace tavo::ff1 {
@@ -24,9 +25,6 @@ class ShapedLineReader {
   // The first `skip` bytes (a byte-order mark) are not read as text. Throws
   // OpError when the file cannot be opened or read.
   explicit ShapedLineReader(const std::filesystem::path& path, std::size_t skip = kDetectMark);
-  ~ShapedLineReader();
-  ShapedLineReader(const ShapedLineReader&) = delete;
-  ShapedLineReader& operator=(const ShapedLineReader&) = delete;
 
   bool utf8() const { return utf8_; }  // kDetectMark found EF BB BF
   // The byte pair the shapes look for (LineShape::pair); neither is CR or LF.
@@ -40,14 +38,8 @@ class ShapedLineReader {
   bool Next(std::string_view& line, std::uint64_t& offset, LineShape& shape);
 
  private:
-  bool Fill();  // false when nothing more could be read
-  std::filesystem::path path_;
-  std::FILE* file_ = nullptr;
-  std::string buf_;         // bytes read, then an LF that ends every shaping, then slack
-  std::size_t begin_ = 0;   // first unread byte
-  std::size_t end_ = 0;     // end of the bytes read
-  std::uint64_t base_ = 0;  // file offset of buf_[0]
-  bool eof_ = false;
+  bool Fill();        // false when nothing more could be read
+  LineBuffer lines_;  // the bytes read, then an LF that ends every shaping, then slack
   bool utf8_ = false;
   char a_ = '\0';
   char b_ = '\0';

@@ -1,7 +1,7 @@
-// FF1 lines read as bytes. CR, LF, TAB and every byte up to 20 are single
-// characters in Shift_JIS and UTF-8, never part of a longer character, and no
-// other byte decodes to one of them; so line ends, blank tests, trimming and
-// field cuts on the bytes agree with the decoded text.
+// FF1 lines read as bytes. CR, LF, TAB and every byte up to 20 stand in
+// Shift_JIS and UTF-8 bytes as in the text (see core/cp932.h), so line ends,
+// blank tests, trimming and field cuts on the bytes agree with the decoded
+// text.
 #pragma once
 
 #include <cstddef>

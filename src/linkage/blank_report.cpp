@@ -78,7 +78,7 @@ void BlankReport::Write(std::size_t line, std::string_view chart, std::string_vi
   file_->Write(line_);
 }
 
-void BlankReport::CommitWith(AtomicFile& output) {
+void BlankReport::CommitWith(OutputStream& output) {
   output.Close();
   if (!file_) {
     namespace fs = std::filesystem;

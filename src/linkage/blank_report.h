@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/files.h"
+#include "core/output_stream.h"
 #include "core/text.h"
 
 namespace tavo::linkage {
@@ -41,7 +42,7 @@ class BlankReport {
   // Nothing is in place until both are written; a report of an earlier run
   // is removed, as it no longer describes the output; a failure leaves the
   // earlier output and never a report without its output. Throws OpError.
-  void CommitWith(AtomicFile& output);
+  void CommitWith(OutputStream& output);
 
  private:
   std::filesystem::path target_;

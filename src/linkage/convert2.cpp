@@ -8,10 +8,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
-#include "core/background_io.h"
 #include "core/bytes.h"
 #include "core/carte.h"
 #include "core/comma.h"
@@ -19,6 +17,7 @@
 #include "core/cp932_twins.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/output_stream.h"
 #include "core/simd.h"
 #include "linkage/blank_report.h"
 #include "linkage/carte_lookup.h"
@@ -34,69 +33,27 @@ namespace {
 
 constexpr std::size_t kNgtField = 3;
 
-// Row bytes gathered for the output file and handed on in large blocks, which
-// are written while the next one fills. A row is written through a raw
-// pointer into room reserved for it.
-class RowBuffer {
- public:
-  // Bytes that may be read past a padded source and written past the room.
-  static constexpr std::size_t kSlack = 16;
+// Bytes that may be read past a padded source and written past a row's room.
+constexpr std::size_t kRowSlack = 16;
 
-  explicit RowBuffer(AtomicFile& out) : out_(out), buf_(kBlock) {}
-  // Room for n bytes (and the slack) at the end; the pointer stays valid
-  // until the next call.
-  char* Room(std::size_t n) {
-    if (buf_.size() - pos_ < n + kSlack) buf_.resize(2 * buf_.size() + n + kSlack);
-    return buf_.data() + pos_;
-  }
-  // The bytes up to `end` (inside the last room) are written.
-  void Done(const char* end) {
-    pos_ = static_cast<std::size_t>(end - buf_.data());
-    if (pos_ >= kFlushAt) Flush();
-  }
-  void Append(std::string_view bytes) {
-    char* o = Room(bytes.size());
-    std::memcpy(o, bytes.data(), bytes.size());
-    Done(o + bytes.size());
-  }
-  // Everything written: before the file is committed.
-  void Finish() {
-    Flush();
-    out_.Finish();
-  }
-
- private:
-  static constexpr std::size_t kFlushAt = 1 << 18;
-  static constexpr std::size_t kBlock = kFlushAt + (1 << 16);  // room for the row that fills it
-  void Flush() {
-    if (pos_) out_.Write(buf_, pos_);
-    // The block handed back is the one written before (none the first time).
-    if (buf_.size() < kBlock) buf_.resize(kBlock);
-    pos_ = 0;
-  }
-  WriteBehind<std::vector<char>> out_;
-  std::vector<char> buf_;
-  std::size_t pos_ = 0;
-};
-
-// Copies bytes that are followed by at least RowBuffer::kSlack readable bytes
+// Copies bytes that are followed by at least kRowSlack readable bytes
 // to `o`, which has as much room past them: a short field is one fixed move.
 char* PutPadded(char* o, std::string_view bytes) {
-  if (bytes.size() <= RowBuffer::kSlack) {
-    std::memcpy(o, bytes.data(), RowBuffer::kSlack);
+  if (bytes.size() <= kRowSlack) {
+    std::memcpy(o, bytes.data(), kRowSlack);
   } else {
     std::memcpy(o, bytes.data(), bytes.size());
   }
   return o + bytes.size();
 }
 
-// n commas; `o` has RowBuffer::kSlack bytes of room past them.
+// n commas; `o` has kRowSlack bytes of room past them.
 char* PutCommas(char* o, std::size_t n) {
   static constexpr char kCommas[] = ",,,,,,,,,,,,,,,,";
-  static_assert(sizeof kCommas - 1 == RowBuffer::kSlack);
-  std::memcpy(o, kCommas, RowBuffer::kSlack);
-  for (std::size_t done = RowBuffer::kSlack; done < n; done += RowBuffer::kSlack) {
-    std::memcpy(o + done, kCommas, RowBuffer::kSlack);
+  static_assert(sizeof kCommas - 1 == kRowSlack);
+  std::memcpy(o, kCommas, kRowSlack);
+  for (std::size_t done = kRowSlack; done < n; done += kRowSlack) {
+    std::memcpy(o + done, kCommas, kRowSlack);
   }
   return o + n;
 }
@@ -115,7 +72,7 @@ bool AllAscii(const TabFields::View& split, std::size_t first, std::size_t count
 }
 
 // A long-header column's rule on a field of ASCII bytes that is followed by
-// at least RowBuffer::kSlack readable bytes. Every rule but the length limit
+// at least kRowSlack readable bytes. Every rule but the length limit
 // asks for exactly n characters from a set of digits (IsDigits and a length
 // is the set 0-9; Single1 is one character); each set is one or two runs of
 // digits, tested eight bytes at a time. A field with blanks around it goes
@@ -297,308 +254,407 @@ Selection SelectFile2(TextView path) {
   return s;
 }
 
-ConvertCounts ConvertNewFmt(const fs::path& input, const fs::path& output, const fs::path& recelist,
-                            BlankReport* report) {
-  static_assert(RawLineStream::kReadSlack >= RowBuffer::kSlack + 8);
-  const CarteLookup charts(recelist);
-  ConvertCounts counts;
-  RawLineStream in(input);
-  AtomicFile out(output);
-  RowBuffer rows(out);
-  const auto& columnMap = LongColumnMap();
-  // The long-header columns that have a source, in order: the field that
-  // fills each (fixed by the header), its rule, and the commas before it.
-  // A column with a rule takes the form of its rule, so that one switch
-  // picks the test.
-  enum class Kind : std::uint8_t { kCopy, kMax, kOne, kExact, kGeneric, kCarte, kDate };
-  struct Column {
-    int c = 0;
-    std::size_t source = 0;
-    std::size_t commas = 0;
-    Kind kind = Kind::kCopy;
-    // Columns from this one on that copy their fields as they are from
-    // consecutive fields, each one comma after the last: with ASCII
-    // fields they are the bytes from the first field to the last, TABs
-    // turned into commas.
-    std::size_t run = 1;
-    FieldRule rule;
-    std::string header;  // for the report: the column's header text and the
-    std::string reason;  // reason for a value it blanks, encoded
-  };
-  auto ruleKind = [](FieldRule::Kind form) {
-    switch (form) {
-      case FieldRule::Kind::kAll:
-        return Kind::kCopy;
-      case FieldRule::Kind::kMax:
-        return Kind::kMax;
-      case FieldRule::Kind::kOne:
-        return Kind::kOne;
-      case FieldRule::Kind::kExact:
-        return Kind::kExact;
-      case FieldRule::Kind::kGeneric:
-        break;
-    }
-    return Kind::kGeneric;
-  };
+namespace {
+
+// How a long-header column is written. A column with a rule takes the form
+// of its rule, so that one switch picks the test.
+enum class ColumnKind : std::uint8_t { kCopy, kMax, kOne, kExact, kGeneric, kCarte, kDate };
+
+ColumnKind RuleKind(FieldRule::Kind form) {
+  switch (form) {
+    case FieldRule::Kind::kAll:
+      return ColumnKind::kCopy;
+    case FieldRule::Kind::kMax:
+      return ColumnKind::kMax;
+    case FieldRule::Kind::kOne:
+      return ColumnKind::kOne;
+    case FieldRule::Kind::kExact:
+      return ColumnKind::kExact;
+    case FieldRule::Kind::kGeneric:
+      break;
+  }
+  return ColumnKind::kGeneric;
+}
+
+// A long-header column that has a source: the field that fills it (fixed by
+// the header), its rule, and the commas before it.
+struct Column {
+  int c = 0;
+  std::size_t source = 0;
+  std::size_t commas = 0;
+  ColumnKind kind = ColumnKind::kCopy;
+  // Columns from this one on that copy their fields as they are from
+  // consecutive fields, each one comma after the last: with ASCII fields
+  // they are the bytes from the first field to the last, TABs turned into
+  // commas.
+  std::size_t run = 1;
+  FieldRule rule;
+  std::string header;  // for the report: the column's header text and the
+  std::string reason;  // reason for a value it blanks, encoded
+};
+
+// The long-header columns that have a source, in order, as the input's
+// header line places their fields.
+struct ColumnPlan {
   std::vector<Column> columns;
-  std::size_t trailingCommas = kLongColumnCount - 1;
+  std::size_t trailingCommas = kLongColumnCount - 1;  // after the last column
   // The most columns that take the same field: with the line's length it
   // bounds a row's bytes.
   std::size_t maxUse = 1;
-  TabFields fields;
-  Text decoded;
-  std::string encoded;
-  CarteLookup::Digits digits;
-  std::string_view line;
-  std::size_t lineNumber = 0;
-  // A value that its rule blanked, or whose commas were widened, goes into
-  // the report with the row's chart number, worked out again at the line's
-  // first such value (column 0 comes first), so that the common path keeps
-  // nothing for the report.
-  std::size_t chartLine = 0;
-  std::string chart;
-  auto rowChart = [&]() -> const std::string& {
-    if (chartLine != lineNumber) {
-      chartLine = lineNumber;
-      chart.clear();
-      const Column& first = columns.front();
-      if (first.kind == Kind::kCarte && first.source < fields.size()) {
-        const std::string_view id = fields.field(first.source);
-        if (fields.ascii(first.source)) {
-          chart = charts.ConvCarte(id, digits);
-        } else {
-          chart = Cp932Encode(ConvCarte(Cp932Decode(id), charts.wide()));
-        }
-      }
-    }
-    return chart;
-  };
-  auto noteBlank = [&](const Column& col, std::string_view field) {
-    report->Add(lineNumber, rowChart(), col.header, field, col.reason);
-  };
-  if (in.Next(line)) {
-    ++lineNumber;
-    std::unordered_map<Text, int> header;  // later fields win
-    const FieldList names = SplitTab(Cp932Decode(line));
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      header[UpperAscii(Trim(names[i]))] = static_cast<int>(i);
-    }
-    std::unordered_map<std::size_t, std::size_t> uses;
-    int previous = 0;
-    for (int c = 0; c < kLongColumnCount; ++c) {
-      const int pos = columnMap[static_cast<std::size_t>(c)];
-      if (pos < 0) continue;
-      Column col;
-      col.c = c;
-      const std::string_view code = CodeAt(pos);
-      const auto it = header.find(Text(code.begin(), code.end()));
-      col.source = static_cast<std::size_t>(it != header.end() ? it->second : pos);
-      maxUse = std::max(maxUse, ++uses[col.source]);
-      col.commas = static_cast<std::size_t>(c - previous);
-      previous = c;
-      col.rule = FieldRule(ChkStdNewRule(c));
-      col.header = Cp932Encode(LongHeaderColumns()[static_cast<std::size_t>(c)]);
-      col.reason = Cp932Encode(ChkStdNewRuleText(c));
-      col.kind = c == 0 ? Kind::kCarte : c == 2 ? Kind::kDate : ruleKind(col.rule.kind());
-      columns.push_back(col);
-    }
-    trailingCommas = static_cast<std::size_t>(kLongColumnCount - 1 - previous);
-    for (std::size_t k = columns.size(); k-- > 1;) {
-      const Column& here = columns[k - 1];
-      const Column& next = columns[k];
-      if (here.kind == Kind::kCopy && next.kind == Kind::kCopy && next.commas == 1 &&
-          next.source == here.source + 1) {
-        columns[k - 1].run = next.run + 1;
-      }
-    }
+
+  // The chart number comes from each line's first field.
+  bool ChartFirst() const {
+    return !columns.empty() && columns.front().kind == ColumnKind::kCarte &&
+           columns.front().source == 0;
+  }
+  std::vector<std::size_t> Sources() const {
     std::vector<std::size_t> sources;
     for (const Column& col : columns) sources.push_back(col.source);
-    fields.Want(sources);
-    rows.Append(LongHeaderBytes());
-    rows.Append(kCrLf);
+    return sources;
   }
-  // The chart number comes from each line's first field: the next line's is
-  // looked up ahead.
-  const bool chartFirst =
-      !columns.empty() && columns.front().kind == Kind::kCarte && columns.front().source == 0;
-  // Bytes a row may add to its fields: commas, line break, "01" of the
-  // date, a chart number that is longer than its data identification number.
-  const std::size_t rowExtra = kLongColumnCount + kCrLf.size() + 2 + 24 + charts.LongestChart();
-  // The row being built, its bound and the place reached.
-  char* row = nullptr;
-  std::size_t bound = 0;
-  char* o = nullptr;
-  // Room for `more` bytes past the bound (a text that grew): the row moves
-  // with the buffer, which keeps it whole.
-  auto ensure = [&](std::size_t more) {
-    const auto used = static_cast<std::size_t>(o - row);
-    if (used + more <= bound) return;
-    bound += used + more;
-    row = rows.Room(bound);
-    o = row + used;
-  };
-  // The value written from row + start up to o, with its commas widened:
-  // counted, and noted in the report with the field it came from.
-  std::string widening;
-  auto widenValue = [&](const Column& col, std::size_t start, const TabFields::View& split) {
-    widening.assign(row + start, o);
-    const std::size_t was = widening.size();
-    if (WidenCommasBytes(widening) == 0) return;
-    ensure(widening.size() - was);
-    o = Put(row + start, widening);
-    ++counts.widened;
-    if (report) report->AddWidened(lineNumber, rowChart(), col.header, split.field(col.source));
-  };
-  // The columns of a line from `col` on. A line that holds a comma goes
-  // through them with kWiden: each value is widened once it is written, so
-  // fields are copied one by one, never as a run.
-  auto convertColumns = [&](auto widen, std::vector<Column>::const_iterator col,
-                            const TabFields::View& split) {
-    constexpr bool kWiden = decltype(widen)::value;
+};
+
+// Marks the runs of columns that copy consecutive fields.
+void FindCopyRuns(std::vector<Column>& columns) {
+  for (std::size_t k = columns.size(); k-- > 1;) {
+    const Column& here = columns[k - 1];
+    const Column& next = columns[k];
+    if (here.kind == ColumnKind::kCopy && next.kind == ColumnKind::kCopy && next.commas == 1 &&
+        next.source == here.source + 1) {
+      columns[k - 1].run = next.run + 1;
+    }
+  }
+}
+
+// The plan of the header line (bytes): a column's code found in the header
+// names its field (a later field of the same name wins); a code not there
+// takes the field of its place in the layout.
+ColumnPlan PlanColumns(std::string_view headerLine) {
+  ColumnPlan plan;
+  const auto& columnMap = LongColumnMap();
+  std::unordered_map<Text, int> header;  // later fields win
+  const FieldList names = SplitTab(Cp932Decode(headerLine));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    header[UpperAscii(Trim(names[i]))] = static_cast<int>(i);
+  }
+  std::unordered_map<std::size_t, std::size_t> uses;
+  int previous = 0;
+  for (int c = 0; c < kLongColumnCount; ++c) {
+    const int pos = columnMap[static_cast<std::size_t>(c)];
+    if (pos < 0) continue;
+    Column col;
+    col.c = c;
+    const std::string_view code = CodeAt(pos);
+    const auto it = header.find(Text(code.begin(), code.end()));
+    col.source = static_cast<std::size_t>(it != header.end() ? it->second : pos);
+    plan.maxUse = std::max(plan.maxUse, ++uses[col.source]);
+    col.commas = static_cast<std::size_t>(c - previous);
+    previous = c;
+    col.rule = FieldRule(ChkStdNewRule(c));
+    col.header = Cp932Encode(LongHeaderColumns()[static_cast<std::size_t>(c)]);
+    col.reason = Cp932Encode(ChkStdNewRuleText(c));
+    col.kind = c == 0 ? ColumnKind::kCarte : c == 2 ? ColumnKind::kDate : RuleKind(col.rule.kind());
+    plan.columns.push_back(col);
+  }
+  plan.trailingCommas = static_cast<std::size_t>(kLongColumnCount - 1 - previous);
+  FindCopyRuns(plan.columns);
+  return plan;
+}
+
+// ASCII fields source ... source + run - 1 of a run of copied columns, as
+// the bytes from the first to the last with their TABs turned into commas.
+char* PutCopyRun(char* o, const TabFields::View& split, std::size_t source, std::size_t run) {
+  char* const at = o;
+  o = PutPadded(o, split.span(source, run));
+  for (std::size_t k = 1; k < run; ++k) at[split.tabIn(source, source + k)] = ',';
+  return o;
+}
+
+// The rows of the item-code layout, each built through a raw pointer into
+// room of the row buffer: the functions that write a value take the place
+// reached and return the place after it.
+class RowWriter {
+ public:
+  RowWriter(const ColumnPlan& plan, const CarteLookup& charts, const TabFields& fields,
+            OutputStream& rows, BlankReport* report, ConvertCounts& counts)
+      : columns_(plan.columns),
+        plan_(plan),
+        charts_(charts),
+        fields_(fields),
+        rows_(rows),
+        report_(report),
+        counts_(counts),
+        // Bytes a row may add to its fields: commas, line break, "01" of the
+        // date, a chart number that is longer than its data identification
+        // number.
+        rowExtra_(kLongColumnCount + kCrLf.size() + 2 + 24 + charts.LongestChart()) {}
+
+  // The row of line `lineNumber`, split in the fields. The line is followed
+  // by readable slack: fields are read and moved in fixed-size pieces.
+  void WriteRow(std::size_t lineNumber, std::size_t lineSize) {
+    lineNumber_ = lineNumber;
+    const TabFields::View split = fields_.view();
+    bound_ = plan_.maxUse * lineSize + rowExtra_;
+    row_ = rows_.block().Room(bound_ + kRowSlack);
+    char* o = row_;
+    auto col = columns_.begin();
+    // Nearly every row starts with the chart number of an ASCII data
+    // identification number: it is written at once, outside the loop.
+    if (col != columns_.end() && col->kind == ColumnKind::kCarte && col->source < split.size() &&
+        split.ascii(col->source)) {
+      const CarteLookup::Key dataId = charts_.Read(split.field(col->source));
+      o = Put(o, charts_.ConvCarte(dataId, digits_));
+      ++col;
+    }
+    // A line that holds a comma goes through the columns with its values
+    // widened.
+    o = split.comma ? WriteColumns<true>(o, col, split) : WriteColumns<false>(o, col, split);
+    o = PutCommas(o, plan_.trailingCommas);
+    o = Put(o, kCrLf);
+    rows_.block().Grow(static_cast<std::size_t>(o - row_));
+    rows_.Filled();
+    ++counts_.rows;
+  }
+
+ private:
+  using ColumnIt = std::vector<Column>::const_iterator;
+
+  // The columns of a line from `col` on. With kWiden each value is widened
+  // once it is written, so fields are copied one by one, never as a run.
+  template <bool kWiden>
+  char* WriteColumns(char* o, ColumnIt col, const TabFields::View& split) {
     // The column whose value ends at o, and where that value starts.
-    [[maybe_unused]] const Column* last = &columns.front();
+    [[maybe_unused]] const Column* last = &columns_.front();
     [[maybe_unused]] std::size_t lastStart = 0;
-    for (; col != columns.end(); ++col) {
+    for (; col != columns_.end(); ++col) {
       // Read before any byte is written, which could alias them.
       const std::size_t source = col->source;
-      const Kind kind = col->kind;
+      const ColumnKind kind = col->kind;
       const std::size_t run = col->run;
       if constexpr (kWiden) {
-        widenValue(*last, lastStart, split);
+        o = WidenValue(o, *last, lastStart, split);
         last = &*col;
       }
       o = PutCommas(o, col->commas);
-      if constexpr (kWiden) lastStart = static_cast<std::size_t>(o - row);
+      if constexpr (kWiden) lastStart = static_cast<std::size_t>(o - row_);
       if (!kWiden && run > 1 && source + run <= split.size() && AllAscii(split, source, run)) {
-        char* const at = o;
-        o = PutPadded(o, split.span(source, run));
-        for (std::size_t k = 1; k < run; ++k) at[split.tabIn(source, source + k)] = ',';
+        o = PutCopyRun(o, split, source, run);
         col += static_cast<std::ptrdiff_t>(run - 1);
         continue;
       }
       if (source >= split.size()) continue;
       const std::string_view field = split.field(source);
-      if (!split.ascii(source)) {
-        // A value that passes whatever its characters, and whose bytes
-        // decode and encode back to themselves, is written as it is.
-        if (kind != Kind::kCarte && kind != Kind::kDate &&
-            col->rule.KeepsAnyCharacters(field.size()) &&
-            !(HasTwinLeadPadded(field) && Cp932ChangesOnReencodeExact(field))) {
-          o = PutPadded(o, field);
-          continue;
-        }
-        // Otherwise the field as text, as the rules are written.
-        decoded.clear();
-        Cp932DecodeAppend(field, decoded);
-        encoded.clear();
-        if (kind == Kind::kCarte) {
-          Cp932EncodeAppend(ConvCarte(decoded, charts.wide()), encoded);
+      o = split.ascii(source) ? WriteAscii(o, *col, kind, field)
+                              : WriteNonAscii(o, *col, kind, field);
+    }
+    if constexpr (kWiden) o = WidenValue(o, *last, lastStart, split);
+    return o;
+  }
+
+  // A field of ASCII bytes: the test of its column's form, the chart number
+  // or the date.
+  char* WriteAscii(char* o, const Column& col, ColumnKind kind, std::string_view field) {
+    bool keep = true;
+    switch (kind) {
+      case ColumnKind::kCopy:
+        break;
+      case ColumnKind::kMax:
+        keep = col.rule.KeepsMax(field);
+        break;
+      case ColumnKind::kOne:
+        keep = col.rule.KeepsOne(field);
+        break;
+      case ColumnKind::kExact:
+        keep = col.rule.KeepsExact(field);
+        break;
+      case ColumnKind::kGeneric:
+        keep = col.rule.KeepsGeneric(field);
+        break;
+      case ColumnKind::kCarte:
+        return Put(o, charts_.ConvCarte(field, digits_));
+      case ColumnKind::kDate:
+        return WriteDate(o, col, field);
+    }
+    if (keep) return PutPadded(o, field);
+    if (report_ && !IsBlankBytes(field)) NoteBlank(col, field);
+    return o;
+  }
+
+  // The year-month of the consultation as its first day.
+  char* WriteDate(char* o, const Column& col, std::string_view field) {
+    const std::string_view t = TrimBytes(field);
+    if (t.size() == 6) {
+      char date[8 + kRowSlack] = {};
+      std::memcpy(date, t.data(), 6);
+      date[6] = '0';
+      date[7] = '1';
+      if (col.rule.Keeps({date, 8})) {
+        o = Put(o, {date, 8});
+      } else if (report_) {
+        NoteBlank(col, field);
+      }
+    } else if (col.rule.Keeps(t)) {
+      o = Put(o, t);
+    } else if (report_ && !t.empty()) {
+      NoteBlank(col, field);
+    }
+    return o;
+  }
+
+  // A field with a byte of 0x80 or more. A value that passes whatever its
+  // characters, and whose bytes decode and encode back to themselves, is
+  // written as it is; otherwise the field as text, as the rules are written.
+  char* WriteNonAscii(char* o, const Column& col, ColumnKind kind, std::string_view field) {
+    if (kind != ColumnKind::kCarte && kind != ColumnKind::kDate &&
+        col.rule.KeepsAnyCharacters(field.size()) &&
+        !(HasTwinLeadPadded(field) && Cp932ChangesOnReencodeExact(field))) {
+      return PutPadded(o, field);
+    }
+    return WriteDecoded(o, col, field);
+  }
+
+  char* WriteDecoded(char* o, const Column& col, std::string_view field) {
+    decoded_.clear();
+    Cp932DecodeAppend(field, decoded_);
+    encoded_.clear();
+    if (col.kind == ColumnKind::kCarte) {
+      Cp932EncodeAppend(ConvCarte(decoded_, charts_.wide()), encoded_);
+    } else {
+      Text checked = decoded_;
+      if (col.kind == ColumnKind::kDate) {
+        checked = Trim(decoded_);
+        if (checked.size() == 6) checked += u"01";
+      }
+      Cp932EncodeAppend(ChkStdNew(checked, col.c), encoded_);
+      if (report_ && encoded_.empty() && !IsBlank(checked)) NoteBlank(col, field);
+    }
+    o = Ensure(o, encoded_.size());
+    return Put(o, encoded_);
+  }
+
+  // Room for `more` bytes past the bound (a text that grew): the row moves
+  // with the buffer, which keeps it whole. Returns the place reached, moved.
+  char* Ensure(char* o, std::size_t more) {
+    const auto used = static_cast<std::size_t>(o - row_);
+    if (used + more <= bound_) return o;
+    bound_ += used + more;
+    row_ = rows_.block().Room(bound_ + kRowSlack);
+    return row_ + used;
+  }
+
+  // The value written from row + start up to o, with its commas widened:
+  // counted, and noted in the report with the field it came from.
+  char* WidenValue(char* o, const Column& col, std::size_t start, const TabFields::View& split) {
+    widening_.assign(row_ + start, o);
+    const std::size_t was = widening_.size();
+    if (WidenCommasBytes(widening_) == 0) return o;
+    o = Ensure(o, widening_.size() - was);
+    o = Put(row_ + start, widening_);
+    ++counts_.widened;
+    if (report_) {
+      report_->AddWidened(lineNumber_, RowChart(), col.header, split.field(col.source));
+    }
+    return o;
+  }
+
+  // A value that its rule blanked, or whose commas were widened, goes into
+  // the report with the row's chart number, worked out again at the line's
+  // first such value (column 0 comes first), so that the common path keeps
+  // nothing for the report.
+  const std::string& RowChart() {
+    if (chartLine_ != lineNumber_) {
+      chartLine_ = lineNumber_;
+      chart_.clear();
+      const Column& first = columns_.front();
+      if (first.kind == ColumnKind::kCarte && first.source < fields_.size()) {
+        const std::string_view id = fields_.field(first.source);
+        if (fields_.ascii(first.source)) {
+          chart_ = charts_.ConvCarte(id, digits_);
         } else {
-          Text checked = decoded;
-          if (kind == Kind::kDate) {
-            checked = Trim(decoded);
-            if (checked.size() == 6) checked += u"01";
-          }
-          Cp932EncodeAppend(ChkStdNew(checked, col->c), encoded);
-          if (report && encoded.empty() && !IsBlank(checked)) noteBlank(*col, field);
+          chart_ = Cp932Encode(ConvCarte(Cp932Decode(id), charts_.wide()));
         }
-        ensure(encoded.size());
-        o = Put(o, encoded);
+      }
+    }
+    return chart_;
+  }
+  void NoteBlank(const Column& col, std::string_view field) {
+    report_->Add(lineNumber_, RowChart(), col.header, field, col.reason);
+  }
+
+  const std::vector<Column>& columns_;
+  const ColumnPlan& plan_;
+  const CarteLookup& charts_;
+  const TabFields& fields_;
+  OutputStream& rows_;
+  BlankReport* const report_;
+  ConvertCounts& counts_;
+  const std::size_t rowExtra_;
+  std::size_t lineNumber_ = 0;
+  // The row being built and its bound.
+  char* row_ = nullptr;
+  std::size_t bound_ = 0;
+  Text decoded_;
+  std::string encoded_;
+  std::string widening_;
+  CarteLookup::Digits digits_;
+  std::size_t chartLine_ = 0;
+  std::string chart_;
+};
+
+// The next line, cut and split: most lines in one pass over the bytes read;
+// one whose break is not in the buffer yet (or is a CR at its end, which an
+// LF may follow) is read the long way. With `charts`, the table slot of the
+// next line's first field starts coming into the cache.
+bool NextSplitLine(RawLineStream& in, TabFields& fields, std::string_view& line,
+                   const CarteLookup* charts) {
+  const std::string_view unread = in.Unread();
+  const std::size_t end = unread.empty() ? 0 : fields.SplitToBreak(unread);
+  if (end < unread.size() && (unread[end] == '\n' || end + 1 < unread.size())) {
+    line = unread.substr(0, end);
+    in.Take(end + 1 + (unread[end] == '\r' && unread[end + 1] == '\n'));
+    if (charts) charts->PrefetchLeading(in.Unread());
+    return true;
+  }
+  if (!in.Next(line)) return false;
+  fields.Split(line);
+  return true;
+}
+
+}  // namespace
+
+ConvertCounts ConvertNewFmt(const fs::path& input, const fs::path& output, const fs::path& recelist,
+                            BlankReport* report) {
+  static_assert(RawLineStream::kReadSlack >= kRowSlack + 8);
+  const CarteLookup charts(recelist);
+  ConvertCounts counts;
+  RawLineStream in(input);
+  OutputStream rows(output);
+  TabFields fields;
+  ColumnPlan plan;
+  std::string_view line;
+  std::size_t lineNumber = 0;
+  if (in.Next(line)) {
+    ++lineNumber;
+    plan = PlanColumns(line);
+    fields.Want(plan.Sources());
+    rows.Append(LongHeaderBytes());
+    rows.Append(kCrLf);
+  }
+  RowWriter writer(plan, charts, fields, rows, report, counts);
+  // The chart number comes from each line's first field: the next line's is
+  // looked up ahead.
+  const CarteLookup* lookAhead = plan.ChartFirst() ? &charts : nullptr;
+  rows.Run([&] {
+    while (NextSplitLine(in, fields, line, lookAhead)) {
+      ++lineNumber;
+      if (IsBlankBytes(line)) {
+        ++counts.blankLines;
         continue;
       }
-      bool keep = true;
-      switch (kind) {
-        case Kind::kCopy:
-          break;
-        case Kind::kMax:
-          keep = col->rule.KeepsMax(field);
-          break;
-        case Kind::kOne:
-          keep = col->rule.KeepsOne(field);
-          break;
-        case Kind::kExact:
-          keep = col->rule.KeepsExact(field);
-          break;
-        case Kind::kGeneric:
-          keep = col->rule.KeepsGeneric(field);
-          break;
-        case Kind::kCarte:
-          o = Put(o, charts.ConvCarte(field, digits));
-          continue;
-        case Kind::kDate: {
-          const std::string_view t = TrimBytes(field);
-          if (t.size() == 6) {
-            char date[8 + RowBuffer::kSlack] = {};
-            std::memcpy(date, t.data(), 6);
-            date[6] = '0';
-            date[7] = '1';
-            if (col->rule.Keeps({date, 8})) {
-              o = Put(o, {date, 8});
-            } else if (report) {
-              noteBlank(*col, field);
-            }
-          } else if (col->rule.Keeps(t)) {
-            o = Put(o, t);
-          } else if (report && !t.empty()) {
-            noteBlank(*col, field);
-          }
-          continue;
-        }
-      }
-      if (keep) {
-        o = PutPadded(o, field);
-      } else if (report && !IsBlankBytes(field)) {
-        noteBlank(*col, field);
-      }
+      writer.WriteRow(lineNumber, line.size());
     }
-    if constexpr (kWiden) widenValue(*last, lastStart, split);
-  };
-  while (true) {
-    // Most lines are cut and split in one pass over the bytes read; one
-    // whose break is not in the buffer yet (or is a CR at its end, which an
-    // LF may follow) is read the long way.
-    const std::string_view unread = in.Unread();
-    const std::size_t end = unread.empty() ? 0 : fields.SplitToBreak(unread);
-    if (end < unread.size() && (unread[end] == '\n' || end + 1 < unread.size())) {
-      line = unread.substr(0, end);
-      in.Take(end + 1 + (unread[end] == '\r' && unread[end + 1] == '\n'));
-      if (chartFirst) charts.PrefetchLeading(in.Unread());
-    } else {
-      if (!in.Next(line)) break;
-      fields.Split(line);
-    }
-    ++lineNumber;
-    if (IsBlankBytes(line)) {
-      ++counts.blankLines;
-      continue;
-    }
-    // The line is followed by readable slack: fields are read and moved in
-    // fixed-size pieces.
-    const TabFields::View split = fields.view();
-    bound = maxUse * line.size() + rowExtra;
-    row = rows.Room(bound);
-    o = row;
-    auto col = columns.begin();
-    // Nearly every row starts with the chart number of an ASCII data
-    // identification number: it is written at once, outside the loop.
-    if (col != columns.end() && col->kind == Kind::kCarte && col->source < split.size() &&
-        split.ascii(col->source)) {
-      const CarteLookup::Key dataId = charts.Read(split.field(col->source));
-      o = Put(o, charts.ConvCarte(dataId, digits));
-      ++col;
-    }
-    if (split.comma) {
-      convertColumns(std::true_type{}, col, split);
-    } else {
-      convertColumns(std::false_type{}, col, split);
-    }
-    o = PutCommas(o, trailingCommas);
-    o = Put(o, kCrLf);
-    rows.Done(o);
-    ++counts.rows;
-  }
-  rows.Finish();
-  Commit(out, report);
+  });
+  Commit(rows, report);
   counts.lines = lineNumber > 0 ? lineNumber - 1 : 0;
   return counts;
 }

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "core/files.h"
+#include "core/output_stream.h"
 #include "linkage/blank_report.h"
 #include "linkage/line_stream.h"
 #include "linkage/tab_fields.h"
@@ -16,7 +16,7 @@ static_assert(RawLineStream::kReadSlack >= TabFields::kReadSlack);
 static_assert(RawLineStream::kReadSlack >= kFieldSlack);
 
 // The output in place, with the report of blanked values when there is one.
-inline void Commit(AtomicFile& out, BlankReport* report) {
+inline void Commit(OutputStream& out, BlankReport* report) {
   if (report) {
     report->CommitWith(out);
   } else {

@@ -132,23 +132,105 @@ void TabFields::SplitPlain(std::string_view line) {
 }
 
 #if TAVO_SSE2
+namespace {
+
+// A block of sixty-four bytes as bit masks, bit k for byte k.
+struct BlockMasks {
+  std::uint64_t tabs = 0;
+  std::uint64_t highs = 0;   // bytes of 0x80 or more
+  std::uint64_t breaks = 0;  // CR or LF, when the line's end is sought
+};
+
+// The masks of the block at p, of which the first `left` bytes (all when 64
+// or more) belong to the line; commas anywhere in the bytes loaded, past the
+// line's end too, go into anyComma. No load of sixteen bytes starts past the
+// end (the slack covers the rest of one); the bits past the end are dropped.
+template <bool kToBreak>
+BlockMasks ScanBlock(const char* p, std::size_t left, __m128i& anyComma) {
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i comma = _mm_set1_epi8(',');
+  [[maybe_unused]] const __m128i cr = _mm_set1_epi8('\r');
+  [[maybe_unused]] const __m128i lf = _mm_set1_epi8('\n');
+  BlockMasks m;
+  // CR or LF anywhere in the block, gathered without a mask per sixteen
+  // bytes: nearly every block has none.
+  [[maybe_unused]] __m128i anyBreak = _mm_setzero_si128();
+  const auto look = [&](std::size_t k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    m.tabs |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)))} << k;
+    m.highs |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(v))} << k;
+    anyComma = _mm_or_si128(anyComma, _mm_cmpeq_epi8(v, comma));
+    if constexpr (kToBreak) {
+      const __m128i brk = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+      anyBreak = _mm_or_si128(anyBreak, brk);
+    }
+  };
+  if (left >= 64) {
+    look(0);
+    look(16);
+    look(32);
+    look(48);
+  } else {
+    for (std::size_t k = 0; k < left; k += 16) look(k);
+  }
+  if (kToBreak && _mm_movemask_epi8(anyBreak) != 0) {
+    for (std::size_t k = 0; k < 64 && k < left; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      const __m128i brk = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+      m.breaks |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(brk))} << k;
+    }
+  }
+  if (left < 64) {
+    const std::uint64_t inside = (std::uint64_t{1} << left) - 1;
+    m.tabs &= inside;
+    m.highs &= inside;
+    m.breaks &= inside;
+  }
+  return m;
+}
+
+// Marks the fields that hold a high byte, one step per field: the first high
+// byte left lies in the field that the TABs before it say (counted from
+// field f), and the rest of that field is done with.
+inline void MarkHighFields(std::uint64_t* high, std::size_t f, std::uint64_t tabs,
+                           std::uint64_t highs) {
+  while (highs != 0) {
+    const std::uint64_t below = (highs & (0 - highs)) - 1;
+    const std::size_t g = f + CountBits(tabs & below);
+    high[g / 64] |= std::uint64_t{1} << (g % 64);
+    const std::uint64_t after = tabs & ~below;  // the TAB that ends it, if any
+    highs &= after == 0 ? 0 : ~(((after & (0 - after)) << 1) - 1);
+  }
+}
+
+// The starts of the `count` fields that the TABs of the block at offset i
+// begin, after field f: four positions at a time, written whether or not
+// there are as many TABs (the room has space past them); the count decides
+// which are kept. The top bit added to the search is a TAB's own where there
+// is one there, and otherwise ends an exhausted mask (a position not kept)
+// without a test for an empty one.
+inline void NoteStarts(std::size_t* starts, std::size_t f, std::size_t i, std::uint64_t tabs,
+                       std::size_t count) {
+  constexpr std::uint64_t kStop = std::uint64_t{1} << 63;
+  for (std::size_t k = 1; k <= count; k += 4) {
+    for (std::size_t u = 0; u < 4; ++u) {
+      starts[f + k + u] = i + static_cast<unsigned>(std::countr_zero(tabs | kStop)) + 1;
+      tabs &= tabs - 1;
+    }
+  }
+}
+
+}  // namespace
+
 template <bool kToBreak>
 std::size_t TabFields::SplitBlocks(const char* p, std::size_t n) {
   Begin({p, n});
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i comma = _mm_set1_epi8(',');
-  // Any comma among the bytes loaded, past the line's end too: nearly every
-  // line has none, and one that seems to have one is looked at again.
+  // Any comma among the bytes loaded: nearly every line has none, and one
+  // that seems to have one is looked at again.
   __m128i anyComma = _mm_setzero_si128();
-  [[maybe_unused]] const __m128i cr = _mm_set1_epi8('\r');
-  [[maybe_unused]] const __m128i lf = _mm_set1_epi8('\n');
   std::size_t f = 0;  // the field being read
   std::size_t* starts = nullptr;
   std::uint64_t* high = nullptr;
-  // Sixty-four bytes at a time into a mask of TABs and one of bytes of 0x80
-  // or more (and one of CR or LF when the line's end is sought). No load of
-  // sixteen bytes starts past the end (the slack covers the rest of one);
-  // the bits past the end are dropped.
   for (std::size_t i = 0; i < n; i += 64) {
     if (i % kChunk == 0) {
       if (starts_.size() < f + kChunk + 16) Room(f + kChunk);
@@ -156,78 +238,20 @@ std::size_t TabFields::SplitBlocks(const char* p, std::size_t n) {
       high = high_.data();
       if (i == 0) starts[0] = 0;
     }
-    std::uint64_t tabs = 0;
-    std::uint64_t highs = 0;
-    std::uint64_t breaks = 0;
-    // CR or LF anywhere in the block, gathered without a mask per sixteen
-    // bytes: nearly every block has none.
-    [[maybe_unused]] __m128i anyBreak = _mm_setzero_si128();
-    const auto look = [&](std::size_t k) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base_ + i + k));
-      tabs |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)))} << k;
-      highs |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(v))} << k;
-      anyComma = _mm_or_si128(anyComma, _mm_cmpeq_epi8(v, comma));
-      if constexpr (kToBreak) {
-        const __m128i brk = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
-        anyBreak = _mm_or_si128(anyBreak, brk);
-      }
-    };
-    if (n - i >= 64) {
-      look(0);
-      look(16);
-      look(32);
-      look(48);
-    } else {
-      for (std::size_t k = 0; i + k < n; k += 16) look(k);
-    }
-    if (kToBreak && _mm_movemask_epi8(anyBreak) != 0) {
-      for (std::size_t k = 0; k < 64 && i + k < n; k += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base_ + i + k));
-        const __m128i brk = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
-        breaks |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(brk))} << k;
-      }
-    }
-    if (n - i < 64) {
-      const std::uint64_t inside = (std::uint64_t{1} << (n - i)) - 1;
-      tabs &= inside;
-      highs &= inside;
-      breaks &= inside;
-    }
-    if (kToBreak && breaks != 0) {
+    BlockMasks m = ScanBlock<kToBreak>(base_ + i, n - i, anyComma);
+    if (kToBreak && m.breaks != 0) {
       // The line ends in this block: what follows is no part of it.
-      n = i + static_cast<std::size_t>(std::countr_zero(breaks));
+      n = i + static_cast<std::size_t>(std::countr_zero(m.breaks));
       const std::uint64_t inside = (std::uint64_t{1} << (n - i)) - 1;
-      tabs &= inside;
-      highs &= inside;
+      m.tabs &= inside;
+      m.highs &= inside;
     }
-    // The fields that hold a high byte, one step per field: the first high
-    // byte left lies in the field that the TABs before it say, and the rest
-    // of that field is done with.
-    while (highs != 0) {
-      const std::uint64_t below = (highs & (0 - highs)) - 1;
-      const std::size_t g = f + CountBits(tabs & below);
-      high[g / 64] |= std::uint64_t{1} << (g % 64);
-      const std::uint64_t after = tabs & ~below;  // the TAB that ends it, if any
-      highs &= after == 0 ? 0 : ~(((after & (0 - after)) << 1) - 1);
-    }
-    // A block that starts no wanted field is only counted. Otherwise four
-    // positions at a time, written whether or not there are as many TABs
-    // (the room has space past them); the count decides which are kept.
-    // The top bit added to the search is a TAB's own where there is one
-    // there, and otherwise ends an exhausted mask (a position not kept)
-    // without a test for an empty one.
-    constexpr std::uint64_t kStop = std::uint64_t{1} << 63;
-    const std::size_t count = CountBits(tabs);
-    if (Wanted(f, count)) {
-      for (std::size_t k = 1; k <= count; k += 4) {
-        for (std::size_t u = 0; u < 4; ++u) {
-          starts[f + k + u] = i + static_cast<unsigned>(std::countr_zero(tabs | kStop)) + 1;
-          tabs &= tabs - 1;
-        }
-      }
-    }
+    MarkHighFields(high, f, m.tabs, m.highs);
+    // A block that starts no wanted field is only counted.
+    const std::size_t count = CountBits(m.tabs);
+    if (Wanted(f, count)) NoteStarts(starts, f, i, m.tabs, count);
     f += count;
-    if (kToBreak && breaks != 0) break;
+    if (kToBreak && m.breaks != 0) break;
   }
   if (n == 0) return 0;  // an empty line (also one cut at its first byte) has no fields
   comma_ = _mm_movemask_epi8(anyComma) != 0 && std::memchr(p, ',', n) != nullptr;

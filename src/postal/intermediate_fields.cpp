@@ -28,21 +28,16 @@ bool MayChange(char c) {
 // with ED leaves as they are) and the comma.
 __m128i ChangeMarks(__m128i v) {
   return _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xED))), v),
-                      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0x87))),
-                                   _mm_cmpeq_epi8(v, _mm_set1_epi8(','))));
+                      _mm_or_si128(simd::Same(v, static_cast<char>(0x87)), simd::Same(v, ',')));
 }
 
 // The marks of the sixteen bytes at `p`, the bytes below `drop` left out,
 // shifted to bit `shift` on.
 void Add16(const char* p, unsigned drop, unsigned shift, Marks& m) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i tab = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
-  const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
-  auto bits = [&](__m128i x) {
-    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(x)) >> drop} << shift;
-  };
-  m.tabs |= bits(tab);
-  m.quotes |= bits(quote);
+  const __m128i v = simd::Load16(p);
+  auto bits = [&](__m128i x) { return std::uint64_t{simd::Bits(x) >> drop} << shift; };
+  m.tabs |= bits(simd::Same(v, '\t'));
+  m.quotes |= bits(simd::Same(v, '"'));
   m.changes |= bits(ChangeMarks(v));
 }
 #endif
@@ -84,16 +79,12 @@ Marks ShortLineMarks(const char* p, std::size_t n) {
       // Sixteen bytes at a time, the last sixteen ending the line: bytes seen
       // twice give the same bits.
       Marks m;
-      const __m128i tab = _mm_set1_epi8('\t');
-      const __m128i quote = _mm_set1_epi8('"');
       for (std::size_t from = 0;; from += 16) {
         const std::size_t at = std::min(from, n - 16);
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        auto bits = [&](__m128i x) {
-          return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(x))} << at;
-        };
-        m.tabs |= bits(_mm_cmpeq_epi8(v, tab));
-        m.quotes |= bits(_mm_cmpeq_epi8(v, quote));
+        const __m128i v = simd::Load16(p + at);
+        auto bits = [&](__m128i x) { return std::uint64_t{simd::Bits(x)} << at; };
+        m.tabs |= bits(simd::Same(v, '\t'));
+        m.quotes |= bits(simd::Same(v, '"'));
         m.changes |= bits(ChangeMarks(v));
         if (from + 16 >= n) return m;
       }
@@ -112,17 +103,12 @@ void WindowMarks(const char* p, std::uint64_t& stops, std::uint64_t& changes) {
   changes = 0;
 #if TAVO_SSE2
   if constexpr (kSse2) {
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
     for (unsigned at = 0; at < IntermediateFields::kWindow; at += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      const __m128i stop =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, quote)),
-                       _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-      stops |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(stop))} << at;
-      changes |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(ChangeMarks(v)))} << at;
+      const __m128i v = simd::Load16(p + at);
+      const unsigned stop =
+          simd::Bits(_mm_or_si128(simd::Same(v, '\t'), simd::Same(v, '"'))) | simd::CrOrLfBits(v);
+      stops |= std::uint64_t{stop} << at;
+      changes |= std::uint64_t{simd::Bits(ChangeMarks(v))} << at;
     }
     return;
   }

@@ -1,7 +1,7 @@
 // The fields an intermediate line's output is made of, found in one pass over
-// its code page 932 bytes. TAB and the double quote are ASCII bytes that never
-// occur inside a double-byte code, so a line with no quote before the end of
-// its sixth field splits at its TABs exactly as its decoded text does. The same
+// its code page 932 bytes. TAB and the double quote stand in the bytes as in
+// the text (see core/cp932.h), so a line with no quote before the end of its
+// sixth field splits at its TABs exactly as its decoded text does. The same
 // pass notes, per field, whether it holds a byte that may start a code with a
 // twin (87, ED and above) or a comma (widened when written), so the fields
 // without one are copied as they are.

@@ -517,17 +517,17 @@ void IntermediateLineBytes(std::string_view line, const Text& date, const KarteM
 
 Text OutputName(TextView mstNgt) { return Text(mstNgt) + T("_postcode.csv"); }
 
-RunResult Cnv(const Env& env, TextView year, TextView month, TextView pstFile) {
+RunResult PostalFromOutputFile(const Env& env, TextView year, TextView month, TextView pstFile) {
   RunResult result;
   result.Describe(T(kOperation), RunOptions("OUTPUTファイル", year, month),
                   {PathFromText(pstFile)});
-  try {
+  Guarded(result, [&] {
     const auto mstNgt = TargetMonth(year, month, result);
-    if (!mstNgt) return result;
+    if (!mstNgt) return;
     const fs::path path = PathFromText(pstFile);
     if (!FileExists(path)) {
       result.Warn(T("OUTPUTファイルがありません。"));
-      return result;
+      return;
     }
     const Text date = *mstNgt + u"01";
     LineBytes lines(date, "\r\n");
@@ -538,29 +538,27 @@ RunResult Cnv(const Env& env, TextView year, TextView month, TextView pstFile) {
         [&](std::string_view line, OutputBlock& out) { lines.OutputFileLine(line, out); },
         [&](const Text& line) { return OutputFileLine(line, date, &lines.counts()); }, result);
     if (result.wrote()) CountRun(lines.counts(), result);
-  } catch (const OpError& e) {
-    result.Error(e.text());
-    result.stopped = true;
-  }
+  });
   return result;
 }
 
-RunResult Cnv2(const Env& env, TextView year, TextView month, TextView pstFile, TextView pstFile2) {
+RunResult PostalFromIntermediate(const Env& env, TextView year, TextView month, TextView pstFile,
+                                 TextView pstFile2) {
   RunResult result;
   result.Describe(T(kOperation), RunOptions("外来様式１中間ファイル", year, month),
                   {PathFromText(pstFile), PathFromText(pstFile2)});
-  try {
+  Guarded(result, [&] {
     const auto mstNgt = TargetMonth(year, month, result);
-    if (!mstNgt) return result;
+    if (!mstNgt) return;
     const fs::path path = PathFromText(pstFile);
     const fs::path path2 = PathFromText(pstFile2);
     if (!FileExists(path)) {
       result.Warn(T("外来様式１中間ファイルがありません。"));
-      return result;
+      return;
     }
     if (!FileExists(path2)) {
       result.Warn(T("変換定義ファイルファイルがありません。"));
-      return result;
+      return;
     }
     const KarteMap karte(path2);
     const Text date = *mstNgt + u"01";
@@ -574,29 +572,22 @@ RunResult Cnv2(const Env& env, TextView year, TextView month, TextView pstFile, 
         [&](const Text& line) { return IntermediateLine(line, date, karte, &lines.counts()); },
         result);
     if (result.wrote()) CountRun(lines.counts(), result);
-  } catch (const OpError& e) {
-    result.Error(e.text());
-    result.stopped = true;
-  }
+  });
   return result;
 }
 
-RunResult RunFile(const Env& env, TextView year, TextView month, TextView pstFile,
-                  TextView definition, TTextFileFormat& form) {
+RunResult PostalFromEitherFile(const Env& env, TextView year, TextView month, TextView pstFile,
+                               TextView definition, TTextFileFormat& form) {
   form = TTextFileFormat::tfUnknown;
   const fs::path path = PathFromText(pstFile);
   // A missing file is reported by the run itself.
-  if (!FileExists(path)) return Cnv(env, year, month, pstFile);
+  if (!FileExists(path)) return PostalFromOutputFile(env, year, month, pstFile);
   RunResult result;
   result.Describe(T(kOperation), RunOptions("形式未定", year, month), {path});
   std::vector<Text> lines;
-  try {
-    lines = LoadLeadingLines(path, 1);  // the form needs the first line only
-  } catch (const OpError& e) {
-    result.Error(e.text());
-    result.stopped = true;
-    return result;
-  }
+  // The form needs the first line only.
+  Guarded(result, [&] { lines = LoadLeadingLines(path, 1); });
+  if (result.stopped) return result;
   if (lines.empty()) {
     result.Warn(T("OUTPUTファイルではありません。"));
     return result;
@@ -604,13 +595,13 @@ RunResult RunFile(const Env& env, TextView year, TextView month, TextView pstFil
   form = GetTextFileFormat(lines[0]);
   switch (form) {
     case TTextFileFormat::tfCSV:
-      return Cnv(env, year, month, pstFile);
+      return PostalFromOutputFile(env, year, month, pstFile);
     case TTextFileFormat::tfTSV:
       if (IsBlank(definition)) {
         result.Warn(T("変更定義ファイルを選択してください"));
         return result;
       }
-      return Cnv2(env, year, month, pstFile, definition);
+      return PostalFromIntermediate(env, year, month, pstFile, definition);
     default:
       return result;
   }

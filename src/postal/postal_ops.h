@@ -149,15 +149,18 @@ void IntermediateLineBytes(std::string_view line, const Text& date, const KarteM
 // Output name of a target month.
 Text OutputName(TextView mstNgt);
 
-// Run on an OUTPUT file. On success writes mstNgt + "_postcode.csv" into the
-// program folder and sets the confirmation (message, first output).
-RunResult Cnv(const Env& env, TextView year, TextView month, TextView pstFile);
-// Run on an intermediate file with its definition file; same contract.
-RunResult Cnv2(const Env& env, TextView year, TextView month, TextView pstFile, TextView pstFile2);
+// The postal-code file of an OUTPUT file (pstFile). On success writes
+// mstNgt + "_postcode.csv" into the program folder and sets the confirmation
+// (message, first output).
+RunResult PostalFromOutputFile(const Env& env, TextView year, TextView month, TextView pstFile);
+// The same of an intermediate file (pstFile) with its definition file (pstFile2).
+RunResult PostalFromIntermediate(const Env& env, TextView year, TextView month, TextView pstFile,
+                                 TextView pstFile2);
 
-// For callers without a window: the form decided from the file's first line as
-// the selection button does, then the run of that form. `form` receives it.
-RunResult RunFile(const Env& env, TextView year, TextView month, TextView pstFile,
-                  TextView definition, TTextFileFormat& form);
+// For callers without a window: the postal-code file of either form, the form
+// decided from the file's first line as the selection button does (`form`
+// receives it); `definition` serves an intermediate file.
+RunResult PostalFromEitherFile(const Env& env, TextView year, TextView month, TextView pstFile,
+                               TextView definition, TTextFileFormat& form);
 
 }  // namespace tavo::postal

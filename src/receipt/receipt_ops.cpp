@@ -1,9 +1,9 @@
 // Branch-number removal and anonymization of receipt files.
 //
-// Records are handled as the bytes read: in Shift_JIS neither the comma, the
-// double quote nor any byte up to 20 can be the trail byte of a character, so
-// splitting, dropping quotes, trimming and the quoting test of JoinCommaTxt
-// give on the bytes what they give on the decoded text. A record that a run
+// Records are handled as the bytes read: the comma, the double quote and the
+// bytes up to 20 are found in raw Shift_JIS (see core/cp932.h), so splitting,
+// dropping quotes, trimming and the quoting test of JoinCommaTxt give on the
+// bytes what they give on the decoded text. A record that a run
 // does not change is written back as the very bytes of its line; a rebuilt
 // record keeps the bytes of its unchanged fields. Only the values a rule needs
 // as text are decoded. The output streams into the temporary file of an atomic
@@ -158,7 +158,7 @@ class Fields {
   }
 
   // JoinCommaTxt with strict off: quotes a field holding '"', ',' or a byte
-  // 01..20 (the same characters, as none of those bytes is a trail byte).
+  // 01..20 (the same characters in the bytes; see core/cp932.h).
   void AppendJoined(OutputBlock& out) const {
     if (fields_.size() == 1 && At(0).empty()) {
       out.Append("\"\"");

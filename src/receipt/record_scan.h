@@ -1,8 +1,8 @@
 // One pass over the bytes of a receipt record: where its first commas are,
-// and whether it holds a double quote or a blank (a byte 01..20). In
-// Shift_JIS none of those bytes is ever the trail byte of a character, so the
-// bytes say what the decoded text would. With SSE2 sixteen bytes are looked
-// at a time; the plain scan is the fallback and the reference of its test.
+// and whether it holds a double quote or a blank (a byte 01..20). Those bytes
+// say on the raw bytes what the decoded text would (see core/cp932.h). With
+// SSE2 sixteen bytes are looked at a time; the plain scan is the fallback and
+// the reference of its test.
 #pragma once
 
 #include <cstddef>

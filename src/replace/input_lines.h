@@ -2,22 +2,19 @@
 // at CR LF, LF or CR; 1A is an ordinary character; a UTF-8 or UTF-16
 // byte-order mark selects that coding, else code page 932), streamed.
 //
-// A file without a mark is read here, so that the search for a receipt
+// A file without a mark is cut here, so that the search for a receipt
 // record's end also tells whether it holds a quote, in the same pass over its
 // bytes, and its line end can be copied as it stands. A file with a mark is
-// read by AnyEndLineReader, which decodes it.
+// cut by AnyEndLineReader, which reads both and decodes such a file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <string_view>
 
 #include "core/files.h"
-#include "replace/record_marks.h"
+#include "core/scan.h"
 
 namespace tavo::replace {
 
@@ -25,29 +22,30 @@ class InputLines {
  public:
   // Opens the file (throws OpError when it cannot be opened or read).
   explicit InputLines(const std::filesystem::path& path);
-  ~InputLines();
-  InputLines(const InputLines&) = delete;
-  InputLines& operator=(const InputLines&) = delete;
 
-  TextCoding coding() const { return marked_ ? marked_->coding() : TextCoding::kCp932; }
+  TextCoding coding() const { return reader_.coding(); }
   // The next line's bytes in coding(), without its line end; valid until the
   // next call. False at the end.
   bool Next(std::string_view& line) {
-    return marked_ ? marked_->NextBytes(line) : NextPlain(line, nullptr);
+    return plain_ ? NextPlain(line, nullptr) : reader_.NextBytes(line);
   }
   // The same, telling whether the line holds a double quote, found in the
   // search for its end. Inline for the usual line, whose end and the byte
   // after it are in the buffer; the others (and a file with a mark) go the
   // long way.
   bool Next(std::string_view& line, bool& quoted) {
-    if (!marked_) {
-      const char* b = buf_.get();
+    if (plain_) {
+      LineBuffer& in = reader_.buffer();
+      const char* b = in.data();
+      const std::size_t begin = in.begin();
+      const std::size_t end = in.end();
       const std::size_t at =
-          begin_ + FindRecordEnd(std::string_view(b + begin_, end_ - begin_), quoted);
-      if (at + 1 < end_) {
-        line = std::string_view(b + begin_, at - begin_);
-        begin_ = at + (b[at] == '\r' && b[at + 1] == '\n' ? 2 : 1);
-        lineEnd_ = std::string_view(b + at, begin_ - at);
+          begin + FindCrOrLfNoting(std::string_view(b + begin, end - begin), '"', quoted);
+      if (at + 1 < end) {
+        line = std::string_view(b + begin, at - begin);
+        const std::size_t next = at + (b[at] == '\r' && b[at + 1] == '\n' ? 2 : 1);
+        in.SetBegin(next);
+        lineEnd_ = std::string_view(b + at, next - at);
         return true;
       }
     }
@@ -61,25 +59,18 @@ class InputLines {
   // Bytes read but not yet given as lines (of a file without a mark; empty
   // for one with a mark): a look ahead, valid until the next call. They
   // begin a line, at AheadOffset() in the file.
-  std::string_view Ahead() const {
-    return marked_ ? std::string_view() : std::string_view(buf_.get() + begin_, end_ - begin_);
+  std::string_view Ahead() const { return plain_ ? reader_.Unread() : std::string_view(); }
+  std::uint64_t AheadOffset() const {
+    const LineBuffer& in = reader_.buffer();
+    return in.OffsetOf(in.begin());
   }
-  std::uint64_t AheadOffset() const { return dropped_ + begin_; }
 
  private:
   bool NextOther(std::string_view& line, bool& quoted);
   bool NextPlain(std::string_view& line, bool* quoted);
-  bool Fill();  // false when nothing more could be read
-  std::filesystem::path path_;
-  std::FILE* file_ = nullptr;
-  std::optional<AnyEndLineReader> marked_;
-  std::unique_ptr<char[]> buf_;
-  std::size_t cap_ = 0;
-  std::size_t begin_ = 0;  // first unread byte
-  std::size_t end_ = 0;    // end of the bytes read
-  bool eof_ = false;
+  AnyEndLineReader reader_;
+  bool plain_ = true;  // no byte-order mark: code page 932, cut here
   std::string_view lineEnd_ = "\r\n";
-  std::uint64_t dropped_ = 0;  // bytes of the file no longer in the buffer
 };
 
 }  // namespace tavo::replace

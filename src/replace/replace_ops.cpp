@@ -11,10 +11,10 @@
 #include "core/cp932.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/leading_fields.h"
 #include "core/output_stream.h"
+#include "core/scan.h"
 #include "replace/input_lines.h"
-#include "replace/key_find.h"
-#include "replace/record_marks.h"
 
 namespace tavo::replace {
 
@@ -152,50 +152,6 @@ bool OpenInput(TextView pstFile, std::optional<InputLines>& reader, std::string_
 
 }  // namespace
 
-// ParseCommaTxt's loop (strict off), stopped once `count` fields are out.
-FieldList ParseLeadingFields(TextView t, char16_t delim, std::size_t count) {
-  FieldList out;
-  std::size_t i = 0;
-  const std::size_t n = t.size();
-  auto isBlank = [](char16_t c) { return c >= 0x01 && c <= 0x20; };
-  auto skipBlanks = [&]() {
-    while (i < n && isBlank(t[i]) && t[i] != delim) ++i;
-  };
-  skipBlanks();
-  while (i < n && out.size() < count) {
-    Text field;
-    if (t[i] == u'"') {
-      ++i;
-      while (i < n) {
-        if (t[i] == u'"') {
-          if (i + 1 < n && t[i + 1] == u'"') {
-            field.push_back(u'"');
-            i += 2;
-          } else {
-            ++i;
-            break;
-          }
-        } else {
-          field.push_back(t[i++]);
-        }
-      }
-    } else {
-      const std::size_t start = i;
-      while (i < n && t[i] != delim && !isBlank(t[i])) ++i;
-      field.assign(t.substr(start, i - start));
-    }
-    out.push_back(std::move(field));
-    skipBlanks();
-    if (i < n && t[i] == delim) {
-      if (i + 1 == n) out.emplace_back();
-      ++i;
-      skipBlanks();
-    }
-  }
-  if (out.size() > count) out.resize(count);
-  return out;
-}
-
 Text NoDefinitionText() { return T("変更定義ファイルがファイルがありません。"); }
 Text NotDefinitionText() { return T("変換定義ファイルではありません。"); }
 
@@ -224,8 +180,8 @@ Text OutputName2(TextView inputName, TextView suffix) {
 
 namespace {
 
-// Bytes below 40 are never part of a double-byte code: a key made of them
-// matches in the bytes exactly where it matches in the text.
+// A key made of bytes below 40 matches in the bytes exactly where it
+// matches in the text (see core/cp932.h).
 bool BelowTrailBytes(std::string_view key) {
   for (const char c : key) {
     if (static_cast<unsigned char>(c) >= 0x40) return false;
@@ -274,55 +230,11 @@ void ReplaceByteOccurrences(std::string_view line, std::string_view key, std::st
   out.append(line.substr(pos));
 }
 
-enum class SecondField { kFound, kMissing, kQuoted };
-
-// Where ParseCommaTxt (comma, strict off) finds the second field of a line of
-// code page 932 bytes: the comma, the quote and the blanks are single bytes
-// below 40, never part of a double-byte code. kQuoted when one of the first
-// two fields opens with a quote, which only the text parse reads.
-SecondField FindSecondField(std::string_view t, std::string_view& field) {
-  // The bytes that end a field: the blanks 01..20 and the comma.
-  static constexpr auto kEnds = [] {
-    std::array<bool, 256> ends{};
-    for (int b = 0x01; b <= 0x20; ++b) ends[b] = true;
-    ends[','] = true;
-    return ends;
-  }();
-  const std::size_t n = t.size();
-  std::size_t i = 0;
-  const auto at = [&t](std::size_t k) { return static_cast<unsigned char>(t[k]); };
-  const auto skipBlanks = [&] {
-    while (i < n && kEnds[at(i)] && t[i] != ',') ++i;
-  };
-  const auto run = [&] {
-    while (i < n && !kEnds[at(i)]) ++i;
-  };
-  skipBlanks();
-  if (i == n) return SecondField::kMissing;
-  if (t[i] == '"') return SecondField::kQuoted;
-  run();
-  skipBlanks();
-  if (i < n && t[i] == ',') {
-    if (i + 1 == n) {  // a comma at the end gives an empty last field
-      field = {};
-      return SecondField::kFound;
-    }
-    ++i;
-    skipBlanks();
-  }
-  if (i == n) return SecondField::kMissing;
-  if (t[i] == '"') return SecondField::kQuoted;
-  const std::size_t start = i;
-  run();
-  field = t.substr(start, i - start);
-  return SecondField::kFound;
-}
-
 // A line one of whose first two fields opens with a quote: its key is read
 // from the text, and replaced in the bytes.
 NumberOutcome ReplaceQuotedLine(std::string_view line, const NumberMap& map, std::string& out) {
   const Text text = Cp932Decode(line);
-  const Text key = Trim(At(ParseLeadingFields(text, u',', 2), 1));
+  const Text key = Trim(At(ParseCommaTxt(text, u',', false, 2), 1));
   const auto hit = key.empty() ? std::nullopt : map.Find(key);
   if (!hit) {
     out.append(line);
@@ -335,7 +247,7 @@ NumberOutcome ReplaceQuotedLine(std::string_view line, const NumberMap& map, std
 }  // namespace
 
 NumberOutcome ReplaceLine(TextView line, const NumberMap& map, Text& out) {
-  const Text key = Trim(At(ParseLeadingFields(line, u',', 2), 1));
+  const Text key = Trim(At(ParseCommaTxt(line, u',', false, 2), 1));
   const auto hit = key.empty() ? std::nullopt : map.Find(key);
   if (!hit) {
     out.append(line);
@@ -346,15 +258,12 @@ NumberOutcome ReplaceLine(TextView line, const NumberMap& map, Text& out) {
 }
 
 NumberOutcome ReplaceLineBytes(std::string_view line, const NumberMap& map, std::string& out) {
-  std::string_view field2;
-  switch (FindSecondField(line, field2)) {
-    case SecondField::kQuoted:
-      return ReplaceQuotedLine(line, map, out);
-    case SecondField::kMissing:
-      ThrowIndexError(1);
-    case SecondField::kFound:
-      break;
-  }
+  // The first two fields as ParseCommaTxt (comma, strict off) gives them,
+  // read on the bytes; one that opens with a quote needs the text parse.
+  thread_local LeadingFields fields;
+  if (!fields.Split(line, ',', false, 2)) return ReplaceQuotedLine(line, map, out);
+  if (fields.size() < 2) ThrowIndexError(1);
+  const std::string_view field2 = fields[1];
   const std::string_view key = TrimBytes(field2);
   std::string_view to;
   if (key.empty() || !map.FindBytes(key, to)) {
@@ -372,9 +281,8 @@ NumberOutcome ReplaceLineBytes(std::string_view line, const NumberMap& map, std:
 namespace {
 
 // A receipt record is read as the split at every comma reads it: its fields
-// lie between commas, and their double quotes are dropped. The comma and the
-// quote are single bytes below 40, never part of a double-byte code, so the
-// same reading serves code page 932 bytes and decoded text.
+// lie between commas, and their double quotes are dropped. The same reading
+// serves code page 932 bytes and decoded text (see core/cp932.h).
 template <class View>
 unsigned CodeUnit(typename View::value_type c) {
   return static_cast<std::make_unsigned_t<typename View::value_type>>(c);
@@ -426,7 +334,7 @@ template <class View>
 void FieldBounds(View line, unsigned index, std::size_t& begin, std::size_t& end) {
   std::size_t comma = View::npos;
   if constexpr (std::is_same_v<View, std::string_view>) {
-    comma = FindNthComma(line, 0, index);
+    comma = FindNthInLine(line, 0, ',', index);
   } else {
     for (std::size_t i = 0, n = index; i < line.size(); ++i) {
       if (line[i] == ',' && --n == 0) {

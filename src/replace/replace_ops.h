@@ -35,10 +35,6 @@ bool CsvSet2(TextView pstFile, NumberMap& map, RunResult& result);
 // there is one.
 std::vector<Text> LoadDefinitionLines(TextView pstFile);
 
-// The first `count` fields (or fewer, when the text has fewer) that
-// ParseCommaTxt with strict off gives, without splitting the rest of the text.
-FieldList ParseLeadingFields(TextView text, char16_t delimiter, std::size_t count);
-
 // What became of the patient number of a line or record, for the run's counts.
 enum class NumberOutcome {
   kNotRead,   // a record that holds none (mode 2: not an RE record)
@@ -53,9 +49,9 @@ enum class NumberOutcome {
 NumberOutcome ReplaceLine(TextView line, const NumberMap& map, Text& out);
 // The same on a line of code page 932 bytes: the occurrences are replaced in
 // the bytes, every other byte stays as it stands. A key made of bytes below
-// 40 (digits, signs), which are never part of a double-byte code, is searched
-// in the bytes; other keys, and the key of a line whose first two fields open
-// with a quote, are found in the line's text.
+// 40 (digits, signs) is searched in the bytes (see core/cp932.h); other keys,
+// and the key of a line whose first two fields open with a quote, are found
+// in the line's text.
 NumberOutcome ReplaceLineBytes(std::string_view line, const NumberMap& map, std::string& out);
 
 // One mode-2 record, appended to `out`, read as the split at every comma

@@ -6,6 +6,7 @@
 
 #include "core/comma.h"
 #include "core/cp932.h"
+#include "support/leading_fields_bytes.h"
 
 namespace tavo {
 namespace {
@@ -23,7 +24,7 @@ TEST(ParseLeadingFieldsBytes, SameFieldsAsTheTextParse) {
     const std::size_t count = 1 + rng() % 4;
     FieldList expected = ParseCommaTxt(Cp932Decode(line), static_cast<char16_t>(delim), strict);
     if (expected.size() > count) expected.resize(count);
-    if (!ParseLeadingFieldsBytes(line, delim, strict, count, fields)) {
+    if (!test::ParseLeadingFieldsBytes(line, delim, strict, count, fields)) {
       // Only a quoted field sends the line to the text parse.
       ASSERT_NE(line.find('"'), std::string::npos) << round;
       continue;

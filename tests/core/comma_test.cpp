@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "core/comma.h"
 #include "core/cp932.h"
 
@@ -83,6 +86,36 @@ TEST(WidenCommas, TextAndBytesAgree) {
     std::string bytes = Cp932Encode(T(c.in));
     EXPECT_EQ(WidenCommasBytes(bytes), c.count) << c.in;
     EXPECT_EQ(bytes, Cp932Encode(T(c.out))) << c.in;
+  }
+}
+
+// Stopped after `count` fields, the parse gives the first fields of the whole
+// parse, for either strictness.
+TEST(ParseCommaTxt, CountGivesTheLeadingFieldsOfTheFullParse) {
+  std::vector<Text> lines = {u"",      u"a",         u"a,",        u",",          u"a\tb\tc",
+                             u"a b,c", u"\"x y\",z", u"a,\"\"\tb", u"  a , b ,c", u"\"a\"\"b\"c",
+                             u"a,\"b", u"\t\t",      u"a\r,b",     u"\"\",",      u"a,,b"};
+  // Random lines over the characters that matter to the parse.
+  const char16_t alphabet[] = {u'a', u'1', u',', u'"', u' ', u'\t', u'\r'};
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    Text line;
+    seed = seed * 1103515245u + 12345u;
+    const int len = static_cast<int>((seed >> 16) % 12);
+    for (int j = 0; j < len; ++j) {
+      seed = seed * 1103515245u + 12345u;
+      line.push_back(alphabet[(seed >> 16) % 7]);
+    }
+    lines.push_back(line);
+  }
+  for (const Text& line : lines) {
+    for (const bool strict : {false, true}) {
+      for (const std::size_t count : {0u, 1u, 2u, 3u}) {
+        FieldList full = ParseCommaTxt(line, u',', strict);
+        if (full.size() > count) full.resize(count);
+        EXPECT_EQ(ParseCommaTxt(line, u',', strict, count), full) << ToUtf8(line) << " " << count;
+      }
+    }
   }
 }
 

@@ -346,6 +346,15 @@ TEST(OutputBlock, KeepsItsBytesAsItGrows) {
     expected += '\n';
     ASSERT_EQ(block.view(), expected) << n;
   }
+  // A line written into its room, not yet kept, moves with a room that grows.
+  const std::string line = Pattern(5000, 11);
+  char* at = block.Room(line.size());
+  std::copy(line.begin(), line.end(), at);
+  at = block.Room(100 * line.size());
+  EXPECT_EQ(std::string(at, line.size()), line);
+  block.Grow(line.size());
+  expected += line;
+  ASSERT_EQ(block.view(), expected);
   OutputBlock other;
   other.Append("x");
   block.swap(other);

@@ -330,9 +330,9 @@ std::vector<Scenario> Scenarios() {
                  },
                  [](const fs::path& root, const Env& env) {
                    postal::TTextFileFormat form;
-                   return Succeeded(postal::RunFile(env, u"08", u"06",
-                                                    P(root / "in" / "patients.txt"),
-                                                    P(root / "in" / "def.csv"), form));
+                   return Succeeded(postal::PostalFromEitherFile(env, u"08", u"06",
+                                                                 P(root / "in" / "patients.txt"),
+                                                                 P(root / "in" / "def.csv"), form));
                  }});
   }
   s.push_back({"checkup",

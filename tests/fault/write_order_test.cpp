@@ -52,7 +52,7 @@ TEST(WriteOrder, AFailedWriteComesBeforeALaterFaultyLine) {
        "1,12,name,kana,1,19600101,1,1,3,a,b,0312345678,111-1111\r\n",
        "1,2,3,4,5,6,7,8,9,10,11,12\r\n",
        [](const Env& env, const fs::path& in, const fs::path&) {
-         return postal::Cnv(env, u"08", u"06", PathText(in));
+         return postal::PostalFromOutputFile(env, u"08", u"06", PathText(in));
        }},
   };
   for (const Case& c : cases) {

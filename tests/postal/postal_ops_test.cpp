@@ -135,10 +135,10 @@ TEST(PostalValues, TargetMonth) {
 
 // ------------------------------------------------------------ OUTPUT runs
 
-TEST(PostalCnv, OutputFileMatchesFixture) {
+TEST(PostalFromOutputFile, OutputFileMatchesFixture) {
   TempDir dir;
   const Env env = test::MakeEnv(dir.path());
-  const RunResult r = Cnv(env, u"08", u"06", P(FixturePath("postal/output.csv")));
+  const RunResult r = PostalFromOutputFile(env, u"08", u"06", P(FixturePath("postal/output.csv")));
   EXPECT_TRUE(r.messages.empty()) << testing::PrintToString(MessageLines(r));
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(r.written[0], env.programDir / T("202606_postcode.csv"));
@@ -154,24 +154,24 @@ TEST(PostalCnv, OutputFileMatchesFixture) {
                        }));
 }
 
-TEST(PostalCnv, HeaderOnlyInputGivesHeaderOnlyOutput) {
+TEST(PostalFromOutputFile, HeaderOnlyInputGivesHeaderOnlyOutput) {
   TempDir dir;
   const Env env = test::MakeEnv(dir.path());
   const fs::path in = dir / "only_header.csv";
   WriteBytes(in, Sjis("No,患者番号,氏名\r\n"));
-  const RunResult r = Cnv(env, u"07", u"01", P(in));
+  const RunResult r = PostalFromOutputFile(env, u"07", u"01", P(in));
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "202501_postcode.csv"),
             Sjis("患者番号,氏名,診療年月,郵便番号\r\n"));
 }
 
-TEST(PostalCnv, ReplacesAnEarlierOutput) {
+TEST(PostalFromOutputFile, ReplacesAnEarlierOutput) {
   TempDir dir;
   const Env env = test::MakeEnv(dir.path());
   WriteBytes(env.programDir / "202606_postcode.csv", "old");
   const fs::path in = dir / "in.csv";
   WriteBytes(in, Sjis("h,h\r\n" + OutputLine("1", "甲", "111-1111") + "\r\n"));
-  ASSERT_TRUE(Cnv(env, u"08", u"06", P(in)).wrote());
+  ASSERT_TRUE(PostalFromOutputFile(env, u"08", u"06", P(in)).wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "202606_postcode.csv"),
             Sjis("患者番号,氏名,診療年月,郵便番号\r\n1,甲,20260601,111-1111\r\n"));
 }
@@ -179,7 +179,7 @@ TEST(PostalCnv, ReplacesAnEarlierOutput) {
 // A patient number that is no number (empty included) never becomes a patient
 // of its own: the line is skipped and counted, on the bytes read and, for a
 // file with a byte-order mark, on the decoded text alike.
-TEST(PostalCnv, LinesWithoutANumberAreSkippedAndCounted) {
+TEST(PostalFromOutputFile, LinesWithoutANumberAreSkippedAndCounted) {
   const std::string lines =
       "h,h\r\n" + OutputLine("0012", "甲", "111-1111") + "\r\n" +
       OutputLine("ABC", "乙", "222-2222") + "\r\n" + OutputLine("", "丙", "333-3333") + "\r\n" +
@@ -191,7 +191,7 @@ TEST(PostalCnv, LinesWithoutANumberAreSkippedAndCounted) {
     TempDir dir;
     const Env env = test::MakeEnv(dir.path());
     WriteBytes(dir / "in.csv", input);
-    const RunResult r = Cnv(env, u"08", u"06", P(dir / "in.csv"));
+    const RunResult r = PostalFromOutputFile(env, u"08", u"06", P(dir / "in.csv"));
     ASSERT_TRUE(r.wrote()) << testing::PrintToString(MessageLines(r));
     EXPECT_EQ(ReadBytes(r.written[0]), expected);
     EXPECT_EQ(Counts(r), (std::vector<std::string>{"6行を読み、2行を書き込みました",
@@ -200,7 +200,7 @@ TEST(PostalCnv, LinesWithoutANumberAreSkippedAndCounted) {
 }
 
 // Runs that stop: the message, and no file anywhere in the program folder.
-TEST(PostalCnv, FailuresWriteNothing) {
+TEST(PostalFromOutputFile, FailuresWriteNothing) {
   struct Case {
     const char* name;
     std::string input;  // Shift_JIS bytes; empty: no file at all
@@ -225,20 +225,20 @@ TEST(PostalCnv, FailuresWriteNothing) {
     const Env env = test::MakeEnv(dir.path());
     const fs::path in = dir / "in.csv";
     if (!c.input.empty()) WriteBytes(in, c.input);
-    const RunResult r = Cnv(env, T(c.year), T(c.month), P(in));
+    const RunResult r = PostalFromOutputFile(env, T(c.year), T(c.month), P(in));
     EXPECT_EQ(MessageLines(r), std::vector<std::string>{c.message}) << c.name;
     EXPECT_FALSE(r.wrote()) << c.name;
     EXPECT_TRUE(ListFiles(env.programDir).empty()) << c.name;
   }
 }
 
-TEST(PostalCnv, RefusesToWriteOverItsInput) {
+TEST(PostalFromOutputFile, RefusesToWriteOverItsInput) {
   TempDir dir;
   const Env env = test::MakeEnv(dir.path());
   const fs::path in = env.programDir / "202606_postcode.csv";
   const std::string bytes = Sjis("患者番号,氏名,診療年月,郵便番号\r\n");
   WriteBytes(in, bytes);
-  const RunResult r = Cnv(env, u"08", u"06", P(in));
+  const RunResult r = PostalFromOutputFile(env, u"08", u"06", P(in));
   EXPECT_FALSE(r.wrote());
   EXPECT_EQ(
       MessageLines(r),
@@ -249,11 +249,12 @@ TEST(PostalCnv, RefusesToWriteOverItsInput) {
 
 // ------------------------------------------------------------ intermediate-file runs
 
-TEST(PostalCnv2, IntermediateFileMatchesFixture) {
+TEST(PostalFromIntermediate, IntermediateFileMatchesFixture) {
   TempDir dir;
   const Env env = test::MakeEnv(dir.path());
-  const RunResult r = Cnv2(env, u"08", u"06", P(FixturePath("postal/intermediate.tsv")),
-                           P(FixturePath("postal/definition.csv")));
+  const RunResult r =
+      PostalFromIntermediate(env, u"08", u"06", P(FixturePath("postal/intermediate.tsv")),
+                             P(FixturePath("postal/definition.csv")));
   EXPECT_TRUE(r.messages.empty()) << testing::PrintToString(MessageLines(r));
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(ToUtf8(r.confirmation.firstOutput), "202606_postcode.csv");
@@ -270,14 +271,14 @@ TEST(PostalCnv2, IntermediateFileMatchesFixture) {
 // written as "，". The Shift_JIS file goes through the bulk of lines cut from
 // the bytes read, a quoted line through the text rule and the last lines one
 // by one; the same file with a UTF-8 mark goes through the decoded text.
-TEST(PostalCnv2, CommasInValuesBecomeFullWidth) {
+TEST(PostalFromIntermediate, CommasInValuesBecomeFullWidth) {
   const std::string sjis = Fixture("postal/commas.tsv");
   for (const std::string& input : {sjis, "\xEF\xBB\xBF" + ToUtf8(Cp932Decode(sjis))}) {
     TempDir dir;
     const Env env = test::MakeEnv(dir.path());
     WriteBytes(dir / "in.tsv", input);
-    const RunResult r =
-        Cnv2(env, u"08", u"06", P(dir / "in.tsv"), P(FixturePath("postal/commas_definition.csv")));
+    const RunResult r = PostalFromIntermediate(env, u"08", u"06", P(dir / "in.tsv"),
+                                               P(FixturePath("postal/commas_definition.csv")));
     ASSERT_TRUE(r.wrote()) << testing::PrintToString(MessageLines(r));
     EXPECT_EQ(ReadBytes(r.written[0]), Fixture("postal/commas_202606_postcode.expected"));
     EXPECT_EQ(Counts(r), (std::vector<std::string>{"6行を読み、6行を書き込みました",
@@ -285,7 +286,7 @@ TEST(PostalCnv2, CommasInValuesBecomeFullWidth) {
   }
 }
 
-TEST(PostalCnv2, FailuresWriteNothing) {
+TEST(PostalFromIntermediate, FailuresWriteNothing) {
   struct Case {
     const char* name;
     bool input;
@@ -310,7 +311,7 @@ TEST(PostalCnv2, FailuresWriteNothing) {
     const fs::path def = dir / "def.csv";
     if (c.input) WriteBytes(in, c.inputBytes);
     if (c.definition) WriteBytes(def, "1,D1\r\n");
-    const RunResult r = Cnv2(env, u"08", T(c.month), P(in), P(def));
+    const RunResult r = PostalFromIntermediate(env, u"08", T(c.month), P(in), P(def));
     EXPECT_EQ(MessageLines(r), std::vector<std::string>{c.message}) << c.name;
     EXPECT_TRUE(ListFiles(env.programDir).empty()) << c.name;
   }
@@ -318,27 +319,29 @@ TEST(PostalCnv2, FailuresWriteNothing) {
 
 // ------------------------------------------------------------ whole runs without a window
 
-TEST(PostalRunFile, FormFromTheFirstLine) {
+TEST(PostalFromEitherFile, FormFromTheFirstLine) {
   TempDir dir;
   const Env env = test::MakeEnv(dir.path());
   TTextFileFormat form;
 
-  RunResult r = RunFile(env, u"08", u"06", P(FixturePath("postal/output.csv")), u"", form);
+  RunResult r =
+      PostalFromEitherFile(env, u"08", u"06", P(FixturePath("postal/output.csv")), u"", form);
   EXPECT_EQ(form, TTextFileFormat::tfCSV);
   EXPECT_TRUE(r.wrote());
 
-  r = RunFile(env, u"08", u"06", P(FixturePath("postal/intermediate.tsv")), u" ", form);
+  r = PostalFromEitherFile(env, u"08", u"06", P(FixturePath("postal/intermediate.tsv")), u" ",
+                           form);
   EXPECT_EQ(form, TTextFileFormat::tfTSV);
   EXPECT_EQ(MessageLines(r), std::vector<std::string>{"警告: 変更定義ファイルを選択してください"});
 
   const fs::path empty = dir / "empty.csv";
   WriteBytes(empty, "");
-  r = RunFile(env, u"08", u"06", P(empty), u"", form);
+  r = PostalFromEitherFile(env, u"08", u"06", P(empty), u"", form);
   EXPECT_EQ(MessageLines(r), std::vector<std::string>{"警告: OUTPUTファイルではありません。"});
 
   const fs::path plain = dir / "plain.txt";
   WriteBytes(plain, "no separators\r\n1\r\n");
-  r = RunFile(env, u"08", u"06", P(plain), u"", form);
+  r = PostalFromEitherFile(env, u"08", u"06", P(plain), u"", form);
   EXPECT_EQ(form, TTextFileFormat::tfUnknown);
   EXPECT_TRUE(r.messages.empty());
   EXPECT_FALSE(r.wrote());

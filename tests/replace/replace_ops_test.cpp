@@ -592,38 +592,6 @@ TEST_F(ReplaceRun, Mode1MissingDefinitionStartsNoRun) {
 namespace tavo::replace {
 namespace {
 
-// The mode-1 key comes from a shortened parse; it must give the fields that the
-// full ParseCommaTxt gives.
-TEST(ReplaceLeadingFields, SameAsTheFullParse) {
-  std::vector<Text> lines = {u"",      u"a",         u"a,",        u",",          u"a\tb\tc",
-                             u"a b,c", u"\"x y\",z", u"a,\"\"\tb", u"  a , b ,c", u"\"a\"\"b\"c",
-                             u"a,\"b", u"\t\t",      u"a\r,b",     u"\"\",",      u"a,,b"};
-  // Random lines over the characters that matter to the parse.
-  const char16_t alphabet[] = {u'a', u'1', u',', u'"', u' ', u'\t', u'\r'};
-  std::uint32_t seed = 12345;
-  for (int i = 0; i < 3000; ++i) {
-    Text line;
-    seed = seed * 1103515245u + 12345u;
-    const int len = static_cast<int>((seed >> 16) % 12);
-    for (int j = 0; j < len; ++j) {
-      seed = seed * 1103515245u + 12345u;
-      line.push_back(alphabet[(seed >> 16) % 7]);
-    }
-    lines.push_back(line);
-  }
-  for (const Text& line : lines) {
-    FieldList full = ParseCommaTxt(line, u',', false);
-    if (full.size() > 2) full.resize(2);
-    EXPECT_EQ(ParseLeadingFields(line, u',', 2), full) << ToUtf8(line);
-  }
-}
-
-}  // namespace
-}  // namespace tavo::replace
-
-namespace tavo::replace {
-namespace {
-
 // Records other than IR and RE are copied as they stand: quotes, blanks,
 // 1A and empty records too, also where the run takes its shortcut.
 TEST(ReplaceMode2Records, OtherRecordsAreCopiedAsTheyStand) {

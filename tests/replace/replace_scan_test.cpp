@@ -1,14 +1,11 @@
-// The SSE2 scans of the replacement runs against their plain forms, and the
-// input's lines against the whole-file loading, on random lines over the
-// bytes that matter to them.
+// The input's lines of the replacement runs against the whole-file loading.
+// (The scanners they use are tested in tests/core/scan_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
 #include "replace/input_lines.h"
-#include "replace/key_find.h"
-#include "replace/record_marks.h"
 #include "support/test_util.h"
 
 namespace tavo::replace {
@@ -21,71 +18,6 @@ std::string RandomBytes(std::mt19937& rng, std::size_t length, std::string_view 
     bytes += rng() % 8 == 0 ? static_cast<char>(rng() % 256) : alphabet[rng() % alphabet.size()];
   }
   return bytes;
-}
-
-TEST(ReplaceRecordMarks, NthCommaSearchesAgree) {
-  std::mt19937 rng(1313);
-  for (int round = 0; round < 20000; ++round) {
-    const std::string bytes = RandomBytes(rng, rng() % 90, round % 3 ? ",,1RE,\x82" : ",a\r\n,,");
-    const std::size_t from = rng() % (bytes.size() + 1);
-    const unsigned n = 1 + rng() % 16;
-    std::size_t want = std::string::npos;
-    unsigned seen = 0;
-    for (std::size_t i = from; i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n'; ++i) {
-      if (bytes[i] == ',' && ++seen == n) {
-        want = i;
-        break;
-      }
-    }
-    ASSERT_EQ(FindNthCommaPlain(bytes, from, n), want) << round;
-#if TAVO_SSE2
-    ASSERT_EQ(FindNthCommaSse2(bytes, from, n), want) << round;
-#endif
-  }
-}
-
-TEST(ReplaceKeyFind, SameAsTheStandardSearch) {
-  // Lines of digits and TABs, where keys of digits nearly match everywhere.
-  std::mt19937 rng(815);
-  for (int round = 0; round < 20000; ++round) {
-    const std::string line = RandomBytes(rng, rng() % 120, "0000012\t");
-    std::string key = RandomBytes(rng, 1 + rng() % 12, "0012");
-    // Often a key that is in the line.
-    if (rng() % 2 == 0 && !line.empty()) {
-      const std::size_t at = rng() % line.size();
-      key = line.substr(at, 1 + rng() % 12);
-    }
-    const std::size_t from = rng() % (line.size() + 2);
-    const std::size_t want = std::string_view(line).find(key, from);
-    ASSERT_EQ(FindKeyPlain(line, key, from), want) << round;
-#if TAVO_SSE2
-    ASSERT_EQ(FindKeySse2(line, key, from), want) << round;
-#endif
-  }
-}
-
-TEST(ReplaceInputLines, LineEndSearchesAgree) {
-  std::mt19937 rng(99);
-  for (int round = 0; round < 20000; ++round) {
-    // Long ASCII runs too, which the search passes sixteen bytes at a time.
-    const std::string_view alphabet = round % 3 == 0   ? "ab\x8D\x8A\xED\" \t"
-                                      : round % 3 == 1 ? "ab\r\n\xFA\" "
-                                                       : "SI,0123456789,,,,ab";
-    const std::string bytes = RandomBytes(rng, rng() % 70, alphabet);
-    std::size_t want = bytes.size();
-    for (std::size_t i = 0; i < bytes.size() && want == bytes.size(); ++i) {
-      if (bytes[i] == '\r' || bytes[i] == '\n') want = i;
-    }
-    const bool wantQuoted = bytes.substr(0, want).find('"') != std::string::npos;
-    bool quoted = !wantQuoted;
-    ASSERT_EQ(FindRecordEndPlain(bytes, quoted), want) << round;
-    ASSERT_EQ(quoted, wantQuoted) << round;
-#if TAVO_SSE2
-    quoted = !wantQuoted;
-    ASSERT_EQ(FindRecordEndSse2(bytes, quoted), want) << round;
-    ASSERT_EQ(quoted, wantQuoted) << round;
-#endif
-  }
 }
 
 // The lines AnyEndLineReader gives the same file.

@@ -115,8 +115,9 @@ void TfrmOYubin::Button1Click() {
   const Text year = FromQ(ComboBox1->currentText());
   const Text month = FromQ(ComboBox2->currentText());
   if (form == u"CSV") {
-    Report(RunBusy(ctx_.dialogs,
-                   [&] { return postal::Cnv(ctx_.env, year, month, FromQ(Edit1->text())); }));
+    Report(RunBusy(ctx_.dialogs, [&] {
+      return postal::PostalFromOutputFile(ctx_.env, year, month, FromQ(Edit1->text()));
+    }));
     SetDefinitionEnabled(true);
   } else if (form == u"TSV") {
     if (IsBlank(FromQ(Edit2->text()))) {
@@ -124,7 +125,8 @@ void TfrmOYubin::Button1Click() {
       return;
     }
     Report(RunBusy(ctx_.dialogs, [&] {
-      return postal::Cnv2(ctx_.env, year, month, FromQ(Edit1->text()), FromQ(Edit2->text()));
+      return postal::PostalFromIntermediate(ctx_.env, year, month, FromQ(Edit1->text()),
+                                            FromQ(Edit2->text()));
     }));
   }
 }
