@@ -134,8 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ReceiptRuns(env, input, bytes);
 
-  CheckRun(linkage::Cnv(env, in), input, bytes);
-  CheckRun(linkage::Conv2(env, in), input, bytes);
+  CheckRun(linkage::ConvertToCarteCsv(env, in), input, bytes);
+  CheckRun(linkage::ConvertToCarteCsvByLayout(env, in), input, bytes);
   CheckRun(linkage::Anonymize(env, in), input, bytes);
 
   const fs::path def = Root() / "in" / "def.csv";
@@ -149,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckRun(postal::PostalFromEitherFile(env, u"08", u"06", in, u"", form), input, bytes);
   // The intermediate-file run whatever the first line says, with a definition.
   CheckRun(postal::PostalFromIntermediate(env, u"08", u"06", in, PathText(def)), input, bytes);
-  CheckRun(checkup::Cnv(env, u"08", u"06", in, u""), input, bytes);
-  CheckRun(checkup::Cnv(env, u"08", u"06", PathText(def), in), input, bytes);
+  CheckRun(checkup::ImportCheckups(env, u"08", u"06", in, u""), input, bytes);
+  CheckRun(checkup::ImportCheckups(env, u"08", u"06", PathText(def), in), input, bytes);
 
   const fs::path ff1 = Root() / "ff1" / "G_FF1_202405.txt";
   WriteFileAtomic(ff1, bytes);

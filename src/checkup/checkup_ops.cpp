@@ -49,18 +49,6 @@ std::optional<Target> ReadTarget(TextView year, TextView month) {
   return t;
 }
 
-// At every comma, no quoting; empty fields count.
-void SplitAtCommas(const Text& line, FieldList& fields) {
-  fields.clear();
-  std::size_t start = 0;
-  for (std::size_t k = 0; k <= line.size(); ++k) {
-    if (k == line.size() || line[k] == u',') {
-      fields.emplace_back(line.substr(start, k - start));
-      start = k + 1;
-    }
-  }
-}
-
 // The fields before the last of the TKK_COL_MIN fields a usable line has:
 // false when the line has fewer fields.
 constexpr std::size_t kLeadingFields = TKK_COL_MIN - 1;
@@ -195,27 +183,8 @@ bool LessIgnoringCase(const Text& a, const Text& b) {
 
 Text GetCarte(TextView pstPtnum) { return tavo::GetCarte(pstPtnum); }
 
-std::optional<Checkup> QualifyLine(const Text& line, CheckupWindow window) {
-  if (IsBlank(line)) return std::nullopt;
-  FieldList fields;
-  SplitAtCommas(line, fields);
-  if (fields.size() < static_cast<std::size_t>(TKK_COL_MIN)) return std::nullopt;
-  Text ym = Trim(fields[TKK_COL_YM]);
-  if (ym.size() != 6) return std::nullopt;
-  const int iv = ToInt32Def(ym, 0);
-  if (iv < window.iFrom || iv > window.iYM) return std::nullopt;
-  const Text age = Trim(fields[TKK_COL_AGE]);
-  if (age.empty()) return std::nullopt;
-  const int years = ToInt32Def(age, -1);
-  if (years < TKK_AGE_MIN || years >= TKK_AGE_MAX) return std::nullopt;
-  Text p = GetCarte(Trim(fields[TKK_COL_ID]));
-  Text n = Trim(fields[TKK_COL_NAME]);
-  if (p.empty() || n.empty()) return std::nullopt;
-  return Checkup{std::move(p), std::move(n), std::move(ym)};
-}
-
-LeftOut JudgeLineView(std::string_view utf8, CheckupWindow window, CheckupBytes& taken,
-                      std::string& spill) {
+LeftOut JudgeLineBytes(std::string_view utf8, CheckupWindow window, CheckupBytes& taken,
+                       std::string& spill) {
   // A blank line has no comma, so it is short of fields too. The bytes up
   // to 20 are never part of a longer UTF-8 character, and a field with a
   // byte from 80 on is no year-month or age.
@@ -239,18 +208,6 @@ LeftOut JudgeLineView(std::string_view utf8, CheckupWindow window, CheckupBytes&
   taken.n = n;
   taken.ym = ym;
   return LeftOut::kNone;
-}
-
-bool QualifyLineView(std::string_view utf8, CheckupWindow window, CheckupBytes& taken,
-                     std::string& spill) {
-  return JudgeLineView(utf8, window, taken, spill) == LeftOut::kNone;
-}
-
-std::optional<Checkup> QualifyLineBytes(std::string_view utf8, CheckupWindow window) {
-  CheckupBytes taken;
-  std::string spill;
-  if (!QualifyLineView(utf8, window, taken, spill)) return std::nullopt;
-  return Checkup{FromUtf8(taken.p), FromUtf8(taken.n), FromUtf8(taken.ym)};
 }
 
 Text OutputName(TextView mstNgt) { return Text(mstNgt) + T("_carte_特定健診.csv"); }
@@ -291,7 +248,7 @@ Patients CollectPatients(AnyEndLineReader& reader, std::string_view first, Check
   std::size_t j = 1;  // the line's number after the header
   const auto qualify = [&](std::string_view line) {
     Qualified& q = batch[batched];
-    const LeftOut why = JudgeLineView(line, window, q.taken, q.spill);
+    const LeftOut why = JudgeLineBytes(line, window, q.taken, q.spill);
     ++verdicts[static_cast<std::size_t>(why)];
     ++j;
     if (why != LeftOut::kNone) return;
@@ -479,8 +436,8 @@ void WriteImport(const Env& env, const Text& mstNgt, CheckupRows rows, const Ver
 
 }  // namespace
 
-RunResult Cnv(const Env& env, TextView year, TextView month, TextView pstTkkFile,
-              TextView pstAddFile) {
+RunResult ImportCheckups(const Env& env, TextView year, TextView month, TextView pstTkkFile,
+                         TextView pstAddFile) {
   RunResult result;
   {
     std::vector<fs::path> inputs{PathFromText(pstTkkFile)};

@@ -36,18 +36,6 @@ struct CheckupWindow {
   int iFrom = 0;
   int iYM = 0;
 };
-// A qualifying line's patient number, name and checkup year-month.
-struct Checkup {
-  Text p;
-  Text n;
-  Text ym;
-  bool operator==(const Checkup&) const = default;
-};
-// Whether one line after the header qualifies (the rules in their order), on
-// the decoded text and on the line's UTF-8 bytes.
-std::optional<Checkup> QualifyLine(const Text& line, CheckupWindow window);
-std::optional<Checkup> QualifyLineBytes(std::string_view utf8, CheckupWindow window);
-
 // A qualifying line's patient number, name and year-month as the UTF-8 of
 // their texts. The name and year-month are views into the line; so is the
 // patient number when GetCarte only drops leading zeros, else it is in the
@@ -58,14 +46,14 @@ struct CheckupBytes {
   std::string_view n;
   std::string_view ym;
 };
-// QualifyLineBytes without building texts: true when the line qualifies.
-bool QualifyLineView(std::string_view utf8, CheckupWindow window, CheckupBytes& taken,
-                     std::string& spill);
 // Why a line is left out, by the first rule it fails (kNone: it qualifies).
 enum class LeftOut { kNone, kBlank, kShort, kMonth, kAge, kNoIdOrName, kCount };
-// QualifyLineView with the reason.
-LeftOut JudgeLineView(std::string_view utf8, CheckupWindow window, CheckupBytes& taken,
-                      std::string& spill);
+// Whether one line after the header qualifies, the rules in their order: at
+// least TKK_COL_MIN fields at every comma, a year-month of six characters in
+// the window, an age from TKK_AGE_MIN up to TKK_AGE_MAX, a patient number and
+// a name; judged on the line's UTF-8 bytes, with what it takes in `taken`.
+LeftOut JudgeLineBytes(std::string_view utf8, CheckupWindow window, CheckupBytes& taken,
+                       std::string& spill);
 
 // Output name of a target month.
 Text OutputName(TextView mstNgt);
@@ -73,7 +61,7 @@ Text OutputName(TextView mstNgt);
 // The import. pstAddFile may be empty. On success writes
 // mstNgt + "_carte_特定健診.csv" into the program folder and sets the confirmation (message, first
 // output).
-RunResult Cnv(const Env& env, TextView year, TextView month, TextView pstTkkFile,
-              TextView pstAddFile);
+RunResult ImportCheckups(const Env& env, TextView year, TextView month, TextView pstTkkFile,
+                         TextView pstAddFile);
 
 }  // namespace tavo::checkup

@@ -22,7 +22,7 @@ Command AddCheckupCommand(CLI::App& app) {
 
   return {cmd, [o] {
             const Env env = CliEnv(o->outDir);
-            return Report(checkup::Cnv(env, ArgText(o->year), ArgText(o->month), ArgText(o->file),
+            return Report(checkup::ImportCheckups(env, ArgText(o->year), ArgText(o->month), ArgText(o->file),
                                        ArgText(o->additional)));
           }};
 }

@@ -39,7 +39,7 @@ std::vector<Command> AddLinkageCommands(CLI::App& app) {
       app, "convert1",
       "Converter 1: outpatient data file (positional layout) to the EHR linkage CSV");
   commands.push_back(
-      {convert1, [o = o1] { return Report(linkage::Cnv(CliEnv(o->outDir), ArgText(o->file))); }});
+      {convert1, [o = o1] { return Report(linkage::ConvertToCarteCsv(CliEnv(o->outDir), ArgText(o->file))); }});
 
   // The year-month comes from line 2 of the file, as the window's selection reads it.
   auto [convert2, o2] = AddLinkageCommand(
@@ -61,7 +61,7 @@ std::vector<Command> AddLinkageCommands(CLI::App& app) {
                           stopped.stopped = true;
                           return Report(stopped);
                         }
-                        return Report(linkage::Conv2(env, file));
+                        return Report(linkage::ConvertToCarteCsvByLayout(env, file));
                       }});
 
   auto [anonymize, o3] = AddLinkageCommand(

@@ -6,9 +6,11 @@
 #include <string>
 
 #ifdef _WIN32
+// windows.h first, in a block of its own: the other two need its macros.
+#include <windows.h>
+
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 #endif
 
 namespace tavo {

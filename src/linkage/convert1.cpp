@@ -356,7 +356,7 @@ void CountConversion(RunResult& result, const Convert1Counts& c) {
 
 }  // namespace
 
-RunResult Cnv(const Env& env, TextView pstFile) {
+RunResult ConvertToCarteCsv(const Env& env, TextView pstFile) {
   RunResult result;
   const fs::path input = PathFromText(pstFile);
   result.Describe(T("変換1"), Text(), {input});

@@ -65,6 +65,6 @@ Text WidenedText(std::size_t values);
 // year-month + "_carte.csv" into the program folder; a file of no patient
 // row writes nothing. A value's commas become "，", so that it keeps its
 // column. Sets the confirmation (message, first output) when the confirmation window is to open.
-RunResult Cnv(const Env& env, TextView pstFile);
+RunResult ConvertToCarteCsv(const Env& env, TextView pstFile);
 
 }  // namespace tavo::linkage

@@ -728,7 +728,7 @@ void CountConversion(RunResult& result, const ConvertCounts& counts, const Blank
 
 }  // namespace
 
-RunResult Conv2(const Env& env, TextView pstFile) {
+RunResult ConvertToCarteCsvByLayout(const Env& env, TextView pstFile) {
   RunResult result;
   const fs::path input = PathFromText(pstFile);
   result.Describe(T("変換2"), Text(), {input});

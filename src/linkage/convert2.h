@@ -73,6 +73,6 @@ bool IsOutpatientFile(TextView pstFile, RunResult& result);
 // into the program folder and sets the hand-over to the confirmation window.
 // When values were blanked or widened, their report is the second file of
 // the hand-over.
-RunResult Conv2(const Env& env, TextView pstFile);
+RunResult ConvertToCarteCsvByLayout(const Env& env, TextView pstFile);
 
 }  // namespace tavo::linkage

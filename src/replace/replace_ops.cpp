@@ -481,7 +481,7 @@ std::vector<fs::path> NamedFiles(const std::vector<Text>& files) {
 
 }  // namespace
 
-RunResult Cnv(const Env& env, TextView pstFile, const NumberMap& map) {
+RunResult ReplaceInOutpatientFile(const Env& env, TextView pstFile, const NumberMap& map) {
   RunResult result;
   result.Describe(OperationName(), T("モード1"),
                   NamedFiles({PathText(map.source()), Text(pstFile)}));
@@ -539,7 +539,7 @@ RunResult Cnv(const Env& env, TextView pstFile, const NumberMap& map) {
   return result;
 }
 
-RunResult Cnv2(const Env& env, TextView pstFile, const NumberMap& map, ClickOutputs* click) {
+RunResult ReplaceInReceiptFile(const Env& env, TextView pstFile, const NumberMap& map, ClickOutputs* click) {
   RunResult result;
   result.Describe(OperationName(), T("モード2"),
                   NamedFiles({PathText(map.source()), Text(pstFile)}));
@@ -619,7 +619,7 @@ RunResult RunMode1(const Env& env, TextView definition, TextView file) {
   RunResult loadResult;
   NumberMap map;
   if (!LoadForRun(1, definition, {Text(file)}, map, loadResult)) return loadResult;
-  return Cnv(env, file, map);
+  return ReplaceInOutpatientFile(env, file, map);
 }
 
 std::vector<RunResult> RunMode2(const Env& env, TextView definition, TextView shahoFile,
@@ -631,8 +631,8 @@ std::vector<RunResult> RunMode2(const Env& env, TextView definition, TextView sh
   }
   std::vector<RunResult> results;
   ClickOutputs click;
-  results.push_back(Cnv2(env, shahoFile, map, &click));
-  if (!results.back().stopped) results.push_back(Cnv2(env, kokuhoFile, map, &click));
+  results.push_back(ReplaceInReceiptFile(env, shahoFile, map, &click));
+  if (!results.back().stopped) results.push_back(ReplaceInReceiptFile(env, kokuhoFile, map, &click));
   return results;
 }
 

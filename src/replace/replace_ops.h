@@ -73,12 +73,12 @@ Text OutputName2(TextView inputName, TextView suffix);
 // env.programDir and sets the confirmation (message, first output; no second) and the counts.
 // Each run names itself for the run history, with the map's definition file
 // and its input.
-RunResult Cnv(const Env& env, TextView pstFile, const NumberMap& map);
+RunResult ReplaceInOutpatientFile(const Env& env, TextView pstFile, const NumberMap& map);
 // Mode-2 run on one receipt file; same contract. `stopped` marks a failure
 // that ends the whole click (index error).
 // The run refuses an output name that `click` (the runs of the same click so
 // far) has already written, and adds its output to `click`.
-RunResult Cnv2(const Env& env, TextView pstFile, const NumberMap& map,
+RunResult ReplaceInReceiptFile(const Env& env, TextView pstFile, const NumberMap& map,
                ClickOutputs* click = nullptr);
 
 // Loads the definition of a run of `mode` (1: CsvSet, 2: CsvSet2). False when

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "checkup/checkup_ops.h"
+#include "support/checkup_text_rule.h"
 
 namespace tavo::checkup {
 namespace {
+
+using test::QualifyLine;
+using test::QualifyLineBytes;
 
 TEST(QualifyLineBytes, SameAsTheTextRuleOnRandomLines) {
   // Lines of four to eight fields, each drawn from values near the rules' edges.

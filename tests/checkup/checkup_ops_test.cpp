@@ -11,11 +11,15 @@
 #include "core/cp932.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "support/checkup_text_rule.h"
 #include "support/run_text.h"
 #include "support/test_util.h"
 
 namespace tavo::checkup {
 namespace {
+
+using test::QualifyLine;
+using test::QualifyLineBytes;
 
 using test::Fixture;
 using test::FixturePath;
@@ -89,11 +93,11 @@ TEST(CheckupHeader, LongHeaderColumns) {
 // a hyphenated or a later month out; 0012345 and 12345 one patient with the
 // later month and the earlier line; 0000 and ABC kept as they are; a character
 // outside Shift_JIS as "?"; the additional file's header and blank lines dropped.
-TEST(CheckupCnv, WholeFileMatchesFixture) {
+TEST(ImportCheckups, WholeFileMatchesFixture) {
   TempDir dir;
   const Env env = test::MakeEnv(dir.path());
-  const RunResult r = Cnv(env, u"08", u"06", P(FixturePath("checkup/checkups.csv")),
-                          P(FixturePath("checkup/additional.csv")));
+  const RunResult r = ImportCheckups(env, u"08", u"06", P(FixturePath("checkup/checkups.csv")),
+                                     P(FixturePath("checkup/additional.csv")));
   EXPECT_TRUE(r.messages.empty()) << testing::PrintToString(MessageLines(r));
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(r.written[0], env.programDir / T("202606_carte_特定健診.csv"));
@@ -117,12 +121,12 @@ TEST(CheckupCnv, WholeFileMatchesFixture) {
 
 // Every character of a patient number or a name that Shift_JIS lacks becomes
 // one "?" and is counted; a "?" of the list itself is not.
-TEST(CheckupCnv, CharactersShiftJisLacksAreCounted) {
+TEST(ImportCheckups, CharactersShiftJisLacksAreCounted) {
   TempDir dir;
   const Env env = test::MakeEnv(dir.path());
   const fs::path in = dir / "in.csv";
   WriteBytes(in, std::string(kHeader) + "ß,é𠮷,1,202606,50,x\r\n2,a?b,1,202606,50,x\r\n");
-  const RunResult r = Cnv(env, u"08", u"06", P(in), u"");
+  const RunResult r = ImportCheckups(env, u"08", u"06", P(in), u"");
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(ReadBytes(r.written[0]),
             LongHeaderBytes() + Row("?", "??", "202606") + Row("2", "a?b", "202606"));
@@ -132,19 +136,19 @@ TEST(CheckupCnv, CharactersShiftJisLacksAreCounted) {
 }
 
 // Nobody qualifies: nothing is written, and the counts say why.
-TEST(CheckupCnv, CountsWhenNobodyQualifies) {
+TEST(ImportCheckups, CountsWhenNobodyQualifies) {
   TempDir dir;
   const Env env = test::MakeEnv(dir.path());
   const fs::path in = dir / "in.csv";
   WriteBytes(in, std::string(kHeader) + "1,甲,1,202606,75,x\r\n2,乙,1,202605,39,x\r\n");
-  const RunResult r = Cnv(env, u"08", u"06", P(in), u"");
+  const RunResult r = ImportCheckups(env, u"08", u"06", P(in), u"");
   EXPECT_FALSE(r.wrote());
   EXPECT_EQ(Counts(r), (std::vector<std::string>{"2行を読みました",
                                                  "読み飛ばした行: 2行（年齢が対象外 2行）"}));
 }
 
 // The window of six months back across a year end, and its edges.
-TEST(CheckupCnv, SixMonthWindow) {
+TEST(ImportCheckups, SixMonthWindow) {
   struct Case {
     const char* year;
     const char* month;
@@ -164,7 +168,7 @@ TEST(CheckupCnv, SixMonthWindow) {
     const fs::path in = dir / "in.csv";
     WriteBytes(in, std::string(kHeader) + "1,甲,1," + c.before + ",50,x\r\n2,乙,1," + c.inside +
                        ",50,x\r\n3,丙,1," + c.after + ",50,x\r\n");
-    const RunResult r = Cnv(env, T(c.year), T(c.month), P(in), u"");
+    const RunResult r = ImportCheckups(env, T(c.year), T(c.month), P(in), u"");
     ASSERT_TRUE(r.wrote()) << c.month;
     const std::string ngt = "20" + std::to_string(std::stoi(c.year) + 18) + c.month;
     std::string row = Sjis(Row("2", "乙", c.inside));
@@ -173,7 +177,7 @@ TEST(CheckupCnv, SixMonthWindow) {
   }
 }
 
-TEST(CheckupCnv, SameMonthOrderedByFirstLine) {
+TEST(ImportCheckups, SameMonthOrderedByFirstLine) {
   TempDir dir;
   const Env env = test::MakeEnv(dir.path());
   const fs::path in = dir / "in.csv";
@@ -186,7 +190,7 @@ TEST(CheckupCnv, SameMonthOrderedByFirstLine) {
                      "9,己二,1,202606,50,x\r\n"
                      "3,丙,1,202605,50,x\r\n"
                      "7,丁二,1,202601,50,x\r\n");
-  const RunResult r = Cnv(env, u"08", u"06", P(in), u"");
+  const RunResult r = ImportCheckups(env, u"08", u"06", P(in), u"");
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(ReadBytes(r.written[0]), LongHeaderBytes() + Sjis(Row("7", "丁二", "202605")) +
                                          Sjis(Row("3", "丙", "202605")) +
@@ -196,7 +200,7 @@ TEST(CheckupCnv, SameMonthOrderedByFirstLine) {
 // A patient is known by the text of the number: 0012 and +12 are patient 12,
 // two bytes that are no UTF-8 both read as U+FFFD (written as "?"), while
 // 0000 and 00 stay two patients.
-TEST(CheckupCnv, OnePatientPerNumberText) {
+TEST(ImportCheckups, OnePatientPerNumberText) {
   TempDir dir;
   const Env env = test::MakeEnv(dir.path());
   const fs::path in = dir / "in.csv";
@@ -207,7 +211,7 @@ TEST(CheckupCnv, OnePatientPerNumberText) {
                      "\xFE,丁,1,202604,50,x\r\n"
                      "0000,戊,1,202601,50,x\r\n"
                      "00,己,1,202601,50,x\r\n");
-  const RunResult r = Cnv(env, u"08", u"06", P(in), u"");
+  const RunResult r = ImportCheckups(env, u"08", u"06", P(in), u"");
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(ReadBytes(r.written[0]), LongHeaderBytes() + Sjis(Row("0000", "戊", "202601")) +
                                          Sjis(Row("00", "己", "202601")) +
@@ -220,7 +224,7 @@ TEST(CheckupCnv, OnePatientPerNumberText) {
 // latest month and last name, in the order of month and first line). The
 // lines end in CR LF, LF or CR; some do not qualify, some are blank or short,
 // some numbers are no plain digits.
-TEST(CheckupCnv, LongListSameAsTheRuleLineByLine) {
+TEST(ImportCheckups, LongListSameAsTheRuleLineByLine) {
   TempDir dir;
   const Env env = test::MakeEnv(dir.path());
   std::mt19937 rng(606);
@@ -292,19 +296,19 @@ TEST(CheckupCnv, LongListSameAsTheRuleLineByLine) {
   for (const Kept& k : kept) expected += Cp932Encode(FromUtf8(Row(k.p, k.name, k.ym)));
   ASSERT_GT(kept.size(), 5u);
 
-  const RunResult r = Cnv(env, u"08", u"06", P(dir / "in.csv"), u"");
+  const RunResult r = ImportCheckups(env, u"08", u"06", P(dir / "in.csv"), u"");
   ASSERT_TRUE(r.wrote()) << testing::PrintToString(MessageLines(r));
   EXPECT_EQ(ReadBytes(r.written[0]), expected);
 }
 
-TEST(CheckupCnv, NoPatientButAdditionalLines) {
+TEST(ImportCheckups, NoPatientButAdditionalLines) {
   TempDir dir;
   const Env env = test::MakeEnv(dir.path());
   const fs::path in = dir / "in.csv";
   const fs::path add = dir / "add.csv";
   WriteBytes(in, std::string(kHeader) + "1,甲,1,202606,39,x\r\n");
   WriteBytes(add, Sjis("1,追加\n2,二\r\n"));  // first line without カルテ番号 stays
-  const RunResult r = Cnv(env, u"08", u"06", P(in), P(add));
+  const RunResult r = ImportCheckups(env, u"08", u"06", P(in), P(add));
   EXPECT_EQ(MessageLines(r),
             std::vector<std::string>{"情報: 条件に該当する患者がいませんでした。"});
   ASSERT_TRUE(r.wrote());
@@ -312,7 +316,7 @@ TEST(CheckupCnv, NoPatientButAdditionalLines) {
 }
 
 // Runs that write nothing: their messages, and an empty program folder.
-TEST(CheckupCnv, RunsThatWriteNothing) {
+TEST(ImportCheckups, RunsThatWriteNothing) {
   struct Case {
     const char* name;
     std::string input;  // empty: no file
@@ -378,25 +382,26 @@ TEST(CheckupCnv, RunsThatWriteNothing) {
     const fs::path add = dir / "add.csv";
     if (!c.input.empty()) WriteBytes(in, c.input);
     if (!c.additional.empty()) WriteBytes(add, c.additional);
-    const RunResult r = Cnv(env, T(c.year), T(c.month), P(in), c.additionalNamed ? P(add) : u"");
+    const RunResult r =
+        ImportCheckups(env, T(c.year), T(c.month), P(in), c.additionalNamed ? P(add) : u"");
     EXPECT_EQ(MessageLines(r), c.messages) << c.name;
     EXPECT_FALSE(r.wrote()) << c.name;
     EXPECT_TRUE(ListFiles(env.programDir).empty()) << c.name;
   }
 }
 
-TEST(CheckupCnv, BlankAdditionalPathMeansNone) {
+TEST(ImportCheckups, BlankAdditionalPathMeansNone) {
   TempDir dir;
   const Env env = test::MakeEnv(dir.path());
   const fs::path in = dir / "in.csv";
   WriteBytes(in, std::string(kHeader) + "1,甲,1,202606,50,x\r\n");
-  const RunResult r = Cnv(env, u" 08", u"06 ", P(in), u"   ");
+  const RunResult r = ImportCheckups(env, u" 08", u"06 ", P(in), u"   ");
   EXPECT_TRUE(r.messages.empty());
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(ReadBytes(r.written[0]), LongHeaderBytes() + Sjis(Row("1", "甲", "202606")));
 }
 
-TEST(CheckupCnv, RefusesToWriteOverTheAdditionalFile) {
+TEST(ImportCheckups, RefusesToWriteOverTheAdditionalFile) {
   TempDir dir;
   const Env env = test::MakeEnv(dir.path());
   const fs::path in = dir / "in.csv";
@@ -404,7 +409,7 @@ TEST(CheckupCnv, RefusesToWriteOverTheAdditionalFile) {
   const fs::path add = env.programDir / T("202606_carte_特定健診.csv");
   const std::string before = Sjis("カルテ番号\r\n5,乙\r\n");
   WriteBytes(add, before);
-  const RunResult r = Cnv(env, u"08", u"06", P(in), P(add));
+  const RunResult r = ImportCheckups(env, u"08", u"06", P(in), P(add));
   EXPECT_FALSE(r.wrote());
   EXPECT_EQ(MessageLines(r),
             std::vector<std::string>{

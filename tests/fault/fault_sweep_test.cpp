@@ -239,14 +239,14 @@ std::vector<Scenario> Scenarios() {
                  Put(env.programDir / "202605_carte.csv", "earlier");
                },
                [](const fs::path& root, const Env& env) {
-                 return Succeeded(linkage::Cnv(env, P(root / "in" / "ff.txt")));
+                 return Succeeded(linkage::ConvertToCarteCsv(env, P(root / "in" / "ff.txt")));
                }});
   // Converter 2 as tavo-cli runs it: the selection reads the year-month first.
   auto convert2 = [](const fs::path& root, const Env& env) {
     const Text file = P(root / "in" / "ff.txt");
     const linkage::Selection selection = linkage::SelectFile2(file);
     if (!selection.hasNgt) return false;
-    return Succeeded(linkage::Conv2(env, file));
+    return Succeeded(linkage::ConvertToCarteCsvByLayout(env, file));
   };
   s.push_back({"converter 2, item codes",
                [](const fs::path& root, const Env& env) {
@@ -342,7 +342,7 @@ std::vector<Scenario> Scenarios() {
                  Put(env.programDir / PathFromText(T("202606_carte_特定健診.csv")), "earlier");
                },
                [](const fs::path& root, const Env& env) {
-                 return Succeeded(checkup::Cnv(env, u"08", u"06", P(root / "in" / "checkups.csv"),
+                 return Succeeded(checkup::ImportCheckups(env, u"08", u"06", P(root / "in" / "checkups.csv"),
                                                P(root / "in" / "additional.csv")));
                }});
 

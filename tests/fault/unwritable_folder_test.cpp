@@ -33,7 +33,7 @@ TEST(UnwritableProgramFolder, TheMessageNamesTheOutput) {
       {"anonymization", "receipt/shaho.UKE", "202604_1.UKE",
        [](const Env& env, TextView in) { return receipt::AnonymizeReceipt(env, in); }},
       {"converter 1", "linkage/convert1_in.txt", "202605_carte.csv",
-       [](const Env& env, TextView in) { return linkage::Cnv(env, in); }},
+       [](const Env& env, TextView in) { return linkage::ConvertToCarteCsv(env, in); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.run);

@@ -63,7 +63,7 @@ TEST(GetCarte, NonZeroIntegersLoseLeadingZeros) {
 TEST(Converter1, WholeFileMatchesHandWrittenOutput) {
   TempDir dir;
   const Env env = MakeEnv(dir.path());
-  const RunResult r = Cnv(env, P(FixturePath("linkage/convert1_in.txt")));
+  const RunResult r = ConvertToCarteCsv(env, P(FixturePath("linkage/convert1_in.txt")));
   ASSERT_TRUE(r.messages.empty()) << ToUtf8(r.messages[0].text);
   EXPECT_EQ(r.confirmation.firstOutput, T("202605_carte.csv"));
   EXPECT_EQ(r.confirmation.message, T("202605_carte.csvが作成されました"));
@@ -81,7 +81,7 @@ TEST(Converter1, YearMonthFromFirstUsableDataLine) {
   WriteBytes(in, Sjis(Line(53, {{0, "H"}, {3, "999999"}}) + "\r\n" +
                       Line(52, {{0, "1"}, {3, "202601"}}) + "\r\n" + Line(53, {{0, "2"}}) + "\r\n" +
                       Line(53, {{0, "2"}, {3, "202603"}}) + "\r\n"));
-  const RunResult r = Cnv(env, P(in));
+  const RunResult r = ConvertToCarteCsv(env, P(in));
   EXPECT_EQ(r.confirmation.firstOutput, T("202603_carte.csv"));
   EXPECT_EQ(ReadBytes(env.programDir / "202603_carte.csv"),
             Sjis("カルテ番号,患者氏名,診療年月日,郵便番号,身長,体重,収縮期血圧,拡張期血圧,HbA1c,"
@@ -97,7 +97,7 @@ TEST(Converter1, WritesNothingWithoutAPatientRow) {
   // Line 2 is a short line, line 3 has no chart number.
   WriteBytes(in, Sjis(Line(53, {{0, "H"}}) + "\r\n" + Line(10, {{0, "1"}, {3, "202605"}}) + "\r\n" +
                       Line(53, {{3, "202605"}}) + "\r\n"));
-  const RunResult r = Cnv(env, P(in));
+  const RunResult r = ConvertToCarteCsv(env, P(in));
   EXPECT_EQ(r.messages,
             (std::vector<Message>{
                 {MsgKind::Warning,
@@ -118,7 +118,7 @@ TEST(Converter1, WritesNothingWithoutAPatientRow) {
 TEST(Converter1, CommasStayInTheirValue) {
   TempDir dir;
   const Env env = MakeEnv(dir.path());
-  const RunResult r = Cnv(env, P(FixturePath("linkage/convert1_comma_in.txt")));
+  const RunResult r = ConvertToCarteCsv(env, P(FixturePath("linkage/convert1_comma_in.txt")));
   ASSERT_TRUE(r.messages.empty()) << ToUtf8(r.messages[0].text);
   EXPECT_EQ(ReadBytes(env.programDir / "202605_carte.csv"),
             Fixture("linkage/convert1_comma_expected.csv"));
@@ -134,7 +134,7 @@ TEST(Converter1, Utf8InputAndCharacterOutsideShiftJis) {
   const fs::path in = dir / "in.txt";
   WriteBytes(in, "\xEF\xBB\xBF" + Line(53, {{0, "H"}}) + "\n" +
                      Line(53, {{0, "5"}, {1, "𠮷田"}, {3, "202605"}}) + "\n");
-  const RunResult r = Cnv(env, P(in));
+  const RunResult r = ConvertToCarteCsv(env, P(in));
   ASSERT_TRUE(r.wrote());
   const std::string out = ReadBytes(env.programDir / "202605_carte.csv");
   EXPECT_EQ(out.substr(out.find("\r\n") + 2), Sjis("5,?田,20260501,,,,,,,,\r\n"));
@@ -170,7 +170,7 @@ TEST(Converter1, Failures) {
        "。"},
   };
   for (const auto& c : cases) {
-    const RunResult r = Cnv(env, c.path);
+    const RunResult r = ConvertToCarteCsv(env, c.path);
     ASSERT_EQ(r.messages.size(), 1u) << c.text;
     EXPECT_EQ(r.messages[0], (Message{c.kind, T(c.text)}));
     EXPECT_FALSE(r.wrote());
@@ -188,7 +188,7 @@ TEST(Converter2, PositionalLayoutWholeFile) {
   const Selection s = SelectFile2(P(FixturePath("linkage/convert2_positional_in.txt")));
   ASSERT_TRUE(s.hasNgt);
   EXPECT_EQ(s.ngt, u"202605");
-  const RunResult r = Conv2(env, P(FixturePath("linkage/convert2_positional_in.txt")));
+  const RunResult r = ConvertToCarteCsvByLayout(env, P(FixturePath("linkage/convert2_positional_in.txt")));
   ASSERT_TRUE(r.messages.empty());
   EXPECT_EQ(r.confirmation.message, T("202605_carte.csvが作成されました\n"
                                       "検証で17件の値を空欄にしました（202605_carte_検証.csv）"));
@@ -211,7 +211,7 @@ TEST(Converter2, ItemCodeLayoutWholeFileWithReceiptList) {
   const Env env = MakeEnv(dir.path());
   WriteBytes(env.nivaFf1Dir / "recelist.csv", Fixture("linkage/recelist.csv"));
   WriteBytes(env.programDir / "output.tsv", "kept");
-  const RunResult r = Conv2(env, P(FixturePath("linkage/convert2_itemcode_in.txt")));
+  const RunResult r = ConvertToCarteCsvByLayout(env, P(FixturePath("linkage/convert2_itemcode_in.txt")));
   ASSERT_TRUE(r.messages.empty());
   EXPECT_EQ(r.confirmation.firstOutput, T("202606_carte.csv"));
   EXPECT_EQ(r.confirmation.secondOutput, T("202606_carte_検証.csv"));
@@ -232,7 +232,7 @@ TEST(Converter2, ItemCodeLayoutWholeFileWithReceiptList) {
 TEST(Converter2, CommasStayInTheirColumn) {
   TempDir dir;
   const Env env = MakeEnv(dir.path());
-  const RunResult r = Conv2(env, P(FixturePath("linkage/convert2_comma_in.txt")));
+  const RunResult r = ConvertToCarteCsvByLayout(env, P(FixturePath("linkage/convert2_comma_in.txt")));
   ASSERT_TRUE(r.messages.empty()) << ToUtf8(r.messages[0].text);
   EXPECT_EQ(ReadBytes(env.programDir / "202606_carte.csv"),
             Fixture("linkage/convert2_comma_expected.csv"));
@@ -260,7 +260,7 @@ TEST(Converter2, PositionalCountsAndWidenedValuesAlone) {
   const Env env = MakeEnv(dir.path());
   const fs::path in = dir / "in.txt";
   WriteBytes(in, "H\r\n1\t\t\t202605\r\n\r\n2\t\t\t202605\t\t\t\t\t\t\ta,b\r\n");
-  const RunResult r = Conv2(env, P(in));
+  const RunResult r = ConvertToCarteCsvByLayout(env, P(in));
   ASSERT_TRUE(r.messages.empty());
   EXPECT_EQ(r.confirmation.message, T("202605_carte.csvが作成されました"));
   EXPECT_EQ(r.confirmation.secondOutput, T("202605_carte_検証.csv"));
@@ -337,7 +337,7 @@ TEST(Converter2, BlankReportGoesWithItsOutput) {
   // A run that blanks nothing removes the report of an earlier run, which
   // no longer describes the output.
   WriteBytes(report, "earlier");
-  RunResult r = Conv2(env, P(clean));
+  RunResult r = ConvertToCarteCsvByLayout(env, P(clean));
   ASSERT_TRUE(r.messages.empty());
   EXPECT_EQ(r.confirmation.message, T("202605_carte.csvが作成されました"));
   EXPECT_EQ(r.confirmation.secondOutput, T(""));
@@ -345,12 +345,12 @@ TEST(Converter2, BlankReportGoesWithItsOutput) {
   EXPECT_EQ(ListFiles(env.programDir), std::vector<std::string>{"202605_carte.csv"});
 
   // A run that fails writes neither file and keeps the earlier ones.
-  r = Conv2(env, P(blanks));
+  r = ConvertToCarteCsvByLayout(env, P(blanks));
   EXPECT_EQ(r.confirmation.message, T("202605_carte.csvが作成されました\n"
                                       "検証で1件の値を空欄にしました（202605_carte_検証.csv）"));
   const std::string output = ReadBytes(env.programDir / "202605_carte.csv");
   const std::string reportBytes = ReadBytes(report);
-  r = Conv2(env, P(dir / "missing.txt"));
+  r = ConvertToCarteCsvByLayout(env, P(dir / "missing.txt"));
   EXPECT_TRUE(r.stopped);
   EXPECT_FALSE(r.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "202605_carte.csv"), output);
@@ -361,7 +361,7 @@ TEST(Converter2, BlankReportGoesWithItsOutput) {
   fs::remove(report);
   fs::create_directories(report / "sub");
   WriteBytes(env.programDir / "202605_carte.csv", "earlier");
-  r = Conv2(env, P(blanks));
+  r = ConvertToCarteCsvByLayout(env, P(blanks));
   EXPECT_TRUE(r.stopped);
   EXPECT_FALSE(r.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "202605_carte.csv"), "earlier");
@@ -371,7 +371,7 @@ TEST(Converter2, BlankReportGoesWithItsOutput) {
 
   // Nothing blanked while a folder holds the report's name: the folder
   // describes nothing and stays.
-  r = Conv2(env, P(clean));
+  r = ConvertToCarteCsvByLayout(env, P(clean));
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(fs::is_directory(report));
 
@@ -381,7 +381,7 @@ TEST(Converter2, BlankReportGoesWithItsOutput) {
     const fs::path input = env.programDir / PathFromText(name);
     const std::string bytes = "H\r\n1\t\t\t202606\t\tbad\r\n";
     WriteBytes(input, bytes);
-    r = Conv2(env, P(input));
+    r = ConvertToCarteCsvByLayout(env, P(input));
     EXPECT_EQ(
         r.messages,
         (std::vector<Message>{{MsgKind::Warning, T("変換後のファイル名「") + name +
@@ -457,7 +457,7 @@ TEST(Converter2, ChoiceByYearMonthAndNames) {
       T("\nrecelist.csv が見つからないため、カルテ番号の列にはデータ識別番号を入れました");
   for (const auto& c : cases) {
     WriteBytes(in, std::string("H\r\n1\t\t\t") + c.ngt + "\r\n");
-    const RunResult r = Conv2(env, P(in));
+    const RunResult r = ConvertToCarteCsvByLayout(env, P(in));
     ASSERT_TRUE(r.messages.empty()) << c.ngt;
     EXPECT_EQ(r.confirmation.firstOutput, T(c.file));
     EXPECT_EQ(r.confirmation.message,
@@ -478,10 +478,10 @@ TEST(Converter2, ByteNotShiftJisInTheYearMonthBecomesUnderscore) {
                                 "20\x80"
                                 "60"}}) +
                      "\r\n");
-  const RunResult one = Cnv(env, P(in));
+  const RunResult one = ConvertToCarteCsv(env, P(in));
   const Selection s = SelectFile2(P(in));
   ASSERT_TRUE(s.hasNgt);
-  const RunResult two = Conv2(env, P(in));
+  const RunResult two = ConvertToCarteCsvByLayout(env, P(in));
   for (const RunResult* r : {&one, &two}) {
     ASSERT_TRUE(r->messages.empty());
     EXPECT_EQ(r->confirmation.firstOutput, T("20_60_carte.csv"));
@@ -553,12 +553,12 @@ TEST(Converter2, FailuresWriteNothing) {
   TempDir dir;
   const Env env = MakeEnv(dir.path());
   WriteBytes(env.programDir / "202606_carte.csv", "earlier");
-  RunResult r = Conv2(env, u"");
+  RunResult r = ConvertToCarteCsvByLayout(env, u"");
   ASSERT_EQ(r.messages.size(), 1u);
   EXPECT_EQ(r.messages[0].kind, MsgKind::Error);
   EXPECT_EQ(r.messages[0].text, T("変換前ファイルが選択されていません。先に「変換前ファイル選択」で"
                                   "ファイルを選んでください。"));
-  r = Conv2(env, P(dir / "missing.txt"));
+  r = ConvertToCarteCsvByLayout(env, P(dir / "missing.txt"));
   ASSERT_EQ(r.messages.size(), 1u);
   EXPECT_EQ(
       r.messages[0].text,
@@ -593,10 +593,10 @@ TEST(Runs, RefuseAFileOfAnotherKind) {
     Text why;
   };
   const Case cases[] = {
-      {"変換1", Cnv, receipt, shortLine2},
-      {"変換1", Cnv, title, noLine2},
-      {"変換2", [](const Env& e, TextView f) { return Conv2(e, f); }, receipt, shortLine2},
-      {"変換2", [](const Env& e, TextView f) { return Conv2(e, f); }, title, noLine2},
+      {"変換1", ConvertToCarteCsv, receipt, shortLine2},
+      {"変換1", ConvertToCarteCsv, title, noLine2},
+      {"変換2", [](const Env& e, TextView f) { return ConvertToCarteCsvByLayout(e, f); }, receipt, shortLine2},
+      {"変換2", [](const Env& e, TextView f) { return ConvertToCarteCsvByLayout(e, f); }, title, noLine2},
       {"変換前ファイル匿名化", Anonymize, receipt, T(" の2行目はタブ区切りではありません。")},
       {"変換前ファイル匿名化", Anonymize, title, T(" には2行目がありません。")},
   };

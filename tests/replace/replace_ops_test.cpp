@@ -215,7 +215,7 @@ class ReplaceRun : public ::testing::Test {
 TEST_F(ReplaceRun, Mode1WholeFile) {
   const fs::path input = Put("G_FF1_420123456_all.txt", Fixture("replace/mode1_in.txt"));
   const NumberMap map = Map(Fixture("replace/mode1_def.csv"), true);
-  const RunResult r = Cnv(env, PathArg(input), map);
+  const RunResult r = ReplaceInOutpatientFile(env, PathArg(input), map);
   EXPECT_TRUE(r.messages.empty());
   ASSERT_EQ(r.written.size(), 1u);
   EXPECT_EQ(r.written[0], env.programDir / "G_FF1_420123456_allR.txt");
@@ -233,7 +233,7 @@ TEST_F(ReplaceRun, Mode1KeepsEveryByteItDoesNotReplace) {
   // (ED40, which Windows writes FA5C) in a row that is replaced through its
   // text (a full-width key) and in one that is not replaced.
   const fs::path input = Put("mixed.txt", Fixture("replace/mode1_mixed.txt"));
-  const RunResult r = Cnv(env, PathArg(input), Map(Fixture("replace/mode1_mixed_def.csv"), true));
+  const RunResult r = ReplaceInOutpatientFile(env, PathArg(input), Map(Fixture("replace/mode1_mixed_def.csv"), true));
   EXPECT_TRUE(r.messages.empty());
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "mixedR.txt"), Fixture("replace/mode1_mixed_expected.txt"));
@@ -245,7 +245,7 @@ TEST_F(ReplaceRun, Mode1Utf8InputIsWrittenInShiftJis) {
   const fs::path input = Put("u.txt",
                              "\xEF\xBB\xBF"
                              "A\t0000000123\t山田\r\n");
-  const RunResult r = Cnv(env, PathArg(input), Map("123,456\r\n", true));
+  const RunResult r = ReplaceInOutpatientFile(env, PathArg(input), Map("123,456\r\n", true));
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "uR.txt"), Sjis("A\t0000000456\t山田\r\n"));
 }
@@ -257,7 +257,7 @@ TEST_F(ReplaceRun, Mode2WholeFiles) {
   WriteBytes(in / "s" / "RECEIPTC.UKE", Fixture("replace/mode2_shaho.UKE"));
   WriteBytes(in / "k" / "RECEIPTC.UKE", Fixture("replace/mode2_kokuho.UKE"));
 
-  const RunResult s = Cnv2(env, PathArg(in / "s" / "RECEIPTC.UKE"), map);
+  const RunResult s = ReplaceInReceiptFile(env, PathArg(in / "s" / "RECEIPTC.UKE"), map);
   EXPECT_TRUE(s.messages.empty());
   EXPECT_EQ(s.confirmation.message, T("RECEIPTC_1R.UKEが作成されました"));
   EXPECT_EQ(s.confirmation.firstOutput, T("RECEIPTC_1R.UKE"));
@@ -267,7 +267,7 @@ TEST_F(ReplaceRun, Mode2WholeFiles) {
   EXPECT_EQ(s.counts, (std::vector<Text>{T("RE 6件を読み、患者番号を3件置き換えました"),
                                          T("定義にない番号: 2件（10, 11行目）")}));
 
-  const RunResult k = Cnv2(env, PathArg(in / "k" / "RECEIPTC.UKE"), map);
+  const RunResult k = ReplaceInReceiptFile(env, PathArg(in / "k" / "RECEIPTC.UKE"), map);
   EXPECT_EQ(k.confirmation.firstOutput, T("RECEIPTC_2R.UKE"));
   EXPECT_TRUE(k.confirmation.secondOutput.empty());
   EXPECT_EQ(ReadBytes(env.programDir / "RECEIPTC_2R.UKE"),
@@ -283,7 +283,7 @@ TEST_F(ReplaceRun, Mode2ChangesOnlyTheChartNumbersItReplaces) {
   fs::create_directories(in / "m");
   WriteBytes(in / "m" / "MIXED.UKE", Fixture("replace/mode2_mixed.UKE"));
   const RunResult r =
-      Cnv2(env, PathArg(in / "m" / "MIXED.UKE"), Map(Fixture("replace/mode2_def.csv"), false));
+      ReplaceInReceiptFile(env, PathArg(in / "m" / "MIXED.UKE"), Map(Fixture("replace/mode2_def.csv"), false));
   EXPECT_TRUE(r.messages.empty());
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "MIXED_1R.UKE"),
@@ -319,7 +319,7 @@ TEST_F(ReplaceRun, RomanNumeralsFoldAsOtherLetters) {
     SCOPED_TRACE(c.name);
     const NumberMap map = Map(c.definition, !c.mode2);
     const fs::path input = Put(c.mode2 ? "roman.UKE" : "roman.txt", c.content);
-    const RunResult r = c.mode2 ? Cnv2(env, PathArg(input), map) : Cnv(env, PathArg(input), map);
+    const RunResult r = c.mode2 ? ReplaceInReceiptFile(env, PathArg(input), map) : ReplaceInOutpatientFile(env, PathArg(input), map);
     ASSERT_TRUE(r.wrote());
     EXPECT_EQ(ReadBytes(r.written[0]), c.expected);
   }
@@ -358,7 +358,7 @@ TEST_F(ReplaceRun, CountsOfNumbersReplacedAndNotFound) {
     SCOPED_TRACE(c.name);
     const NumberMap map = Map("1,9\r\n2,8\r\n", !c.mode2);
     const fs::path input = Put(c.mode2 ? "c.UKE" : "c.txt", c.content);
-    const RunResult r = c.mode2 ? Cnv2(env, PathArg(input), map) : Cnv(env, PathArg(input), map);
+    const RunResult r = c.mode2 ? ReplaceInReceiptFile(env, PathArg(input), map) : ReplaceInOutpatientFile(env, PathArg(input), map);
     ASSERT_TRUE(r.wrote());
     std::vector<std::string> counts;
     for (const Text& line : r.counts) counts.push_back(ToUtf8(line));
@@ -407,7 +407,7 @@ TEST_F(ReplaceRun, Mode2NameSuffixFromTheIrRecord) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const RunResult r = Cnv2(env, PathArg(Put(c.file, c.content)), map);
+    const RunResult r = ReplaceInReceiptFile(env, PathArg(Put(c.file, c.content)), map);
     ASSERT_EQ(r.written.size(), 1u);
     EXPECT_EQ(r.written[0], env.programDir / c.output);
   }
@@ -423,7 +423,7 @@ TEST_F(ReplaceRun, Mode2RecordsThatOnlyLookLikeTheNextReceipt) {
                               " 1 \r\nHO,\x82R,RE\r\n" + re + "1\r\nZZ,R";
   const std::string expected = "IR,1\r\n" + re + "2,x\r\nSI,R,RE,1\r\nREX,1,R\r\n" + re +
                                "2\r\nHO,\x82R,RE\r\n" + re + "2\r\nZZ,R";
-  const RunResult r = Cnv2(env, PathArg(Put("R.UKE", content)), map);
+  const RunResult r = ReplaceInReceiptFile(env, PathArg(Put("R.UKE", content)), map);
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "R_1R.UKE"), expected);
 }
@@ -448,7 +448,7 @@ TEST_F(ReplaceRun, Mode2KeepsEveryLineEnd) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
     const RunResult r =
-        Cnv2(env, PathArg(Put("E" + std::to_string(i) + ".UKE", cases[i].first)), map);
+        ReplaceInReceiptFile(env, PathArg(Put("E" + std::to_string(i) + ".UKE", cases[i].first)), map);
     ASSERT_TRUE(r.wrote());
     EXPECT_EQ(ReadBytes(r.written[0]), cases[i].second);
   }
@@ -471,7 +471,7 @@ TEST_F(ReplaceRun, RecordTooShortStopsWithTheIndexError) {
     SCOPED_TRACE(c.name);
     const NumberMap map = Map("1,2\r\n", !c.mode2);
     const fs::path input = Put(c.mode2 ? "x.UKE" : "x.txt", c.content);
-    const RunResult r = c.mode2 ? Cnv2(env, PathArg(input), map) : Cnv(env, PathArg(input), map);
+    const RunResult r = c.mode2 ? ReplaceInReceiptFile(env, PathArg(input), map) : ReplaceInOutpatientFile(env, PathArg(input), map);
     EXPECT_TRUE(r.stopped);
     EXPECT_FALSE(r.wrote());
     ASSERT_EQ(r.messages.size(), 1u);
@@ -484,13 +484,13 @@ TEST_F(ReplaceRun, MissingOrEmptyInputWritesNothing) {
   const NumberMap map = Map("1,2\r\n", false);
   for (bool mode2 : {false, true}) {
     const RunResult missing =
-        mode2 ? Cnv2(env, PathArg(in / "none.UKE"), map) : Cnv(env, PathArg(in / "none.txt"), map);
+        mode2 ? ReplaceInReceiptFile(env, PathArg(in / "none.UKE"), map) : ReplaceInOutpatientFile(env, PathArg(in / "none.txt"), map);
     EXPECT_EQ(missing.messages,
               (std::vector<Message>{{MsgKind::Warning, T("ファイルがありません。")}}));
     EXPECT_FALSE(missing.stopped);
 
     const fs::path empty = Put(mode2 ? "empty.UKE" : "empty.txt", "");
-    const RunResult r = mode2 ? Cnv2(env, PathArg(empty), map) : Cnv(env, PathArg(empty), map);
+    const RunResult r = mode2 ? ReplaceInReceiptFile(env, PathArg(empty), map) : ReplaceInOutpatientFile(env, PathArg(empty), map);
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0].kind, MsgKind::Warning);
     EXPECT_NE(r.messages[0].text.find(PathArg(empty)), Text::npos);  // names the file
@@ -505,8 +505,8 @@ TEST_F(ReplaceRun, OutputNamedLikeItsInputInTheProgramFolderIsRefused) {
   const std::string mode2 = "IR,2\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,1\r\n";
   WriteBytes(env.programDir / "data.TXT", mode1);
   WriteBytes(env.programDir / "receiptc.uke", mode2);
-  const RunResult r1 = Cnv(env, PathArg(env.programDir / "data.TXT"), Map("1,2\r\n", true));
-  const RunResult r2 = Cnv2(env, PathArg(env.programDir / "receiptc.uke"), Map("1,2\r\n", false));
+  const RunResult r1 = ReplaceInOutpatientFile(env, PathArg(env.programDir / "data.TXT"), Map("1,2\r\n", true));
+  const RunResult r2 = ReplaceInReceiptFile(env, PathArg(env.programDir / "receiptc.uke"), Map("1,2\r\n", false));
   for (const RunResult* r : {&r1, &r2}) {
     EXPECT_FALSE(r->wrote());
     ASSERT_EQ(r->messages.size(), 1u);
@@ -518,7 +518,7 @@ TEST_F(ReplaceRun, OutputNamedLikeItsInputInTheProgramFolderIsRefused) {
   EXPECT_EQ(ReadBytes(env.programDir / "receiptc.uke"), mode2);
 
   // The same name from another folder is written into the program folder.
-  const RunResult r3 = Cnv2(env, PathArg(Put("receiptc.uke", mode2)), Map("1,2\r\n", false));
+  const RunResult r3 = ReplaceInReceiptFile(env, PathArg(Put("receiptc.uke", mode2)), Map("1,2\r\n", false));
   ASSERT_TRUE(r3.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "receiptc.uke"),
             "IR,2\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,2\r\n");
@@ -526,7 +526,7 @@ TEST_F(ReplaceRun, OutputNamedLikeItsInputInTheProgramFolderIsRefused) {
 
 TEST_F(ReplaceRun, EarlierOutputIsReplacedWhole) {
   WriteBytes(env.programDir / "aR.txt", std::string(1000, 'x'));
-  const RunResult r = Cnv(env, PathArg(Put("a.txt", "A\t1\r\n")), Map("1,2\r\n", true));
+  const RunResult r = ReplaceInOutpatientFile(env, PathArg(Put("a.txt", "A\t1\r\n")), Map("1,2\r\n", true));
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "aR.txt"), "A\t1\r\n");
 }
@@ -575,7 +575,7 @@ TEST_F(ReplaceRun, Mode2SecondFileOfTheSameNameAndKindIsNotWritten) {
 
   // Runs of separate clicks replace the earlier output.
   NumberMap map = Map("1,9\r\n", false);
-  EXPECT_TRUE(Cnv2(env, later, map).wrote());
+  EXPECT_TRUE(ReplaceInReceiptFile(env, later, map).wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "R_1R.UKE"), "IR,1\r\nRE,2,2,3,4,5,6,7,8,9,10,11,12,9\r\n");
 }
 
@@ -614,7 +614,7 @@ TEST(ReplaceMode2Records, OtherRecordsAreCopiedAsTheyStand) {
   TempDir root;
   const Env env = test::MakeEnv(root.path());
   WriteBytes(root / "X.UKE", Sjis(input));
-  const RunResult r = Cnv2(env, PathText(root / "X.UKE"), NumberMap{});
+  const RunResult r = ReplaceInReceiptFile(env, PathText(root / "X.UKE"), NumberMap{});
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "X_2R.UKE"), Sjis(expected));
 }

@@ -45,7 +45,7 @@ std::optional<Checkup> QualifyLine(const Text& line, checkup::CheckupWindow wind
 std::optional<Checkup> QualifyLineBytes(std::string_view utf8, checkup::CheckupWindow window) {
   checkup::CheckupBytes taken;
   std::string spill;
-  if (checkup::JudgeLineView(utf8, window, taken, spill) != checkup::LeftOut::kNone)
+  if (checkup::JudgeLineBytes(utf8, window, taken, spill) != checkup::LeftOut::kNone)
     return std::nullopt;
   return Checkup{FromUtf8(taken.p), FromUtf8(taken.n), FromUtf8(taken.ym)};
 }

@@ -1,5 +1,5 @@
 // The health-checkup import's line rule on a line's text: the reference its
-// byte rule (checkup::JudgeLineView) is tested against (only tests use it).
+// byte rule (checkup::JudgeLineBytes) is tested against (only tests use it).
 #pragma once
 
 #include <optional>
@@ -25,7 +25,7 @@ struct Checkup {
 // a name.
 std::optional<Checkup> QualifyLine(const Text& line, checkup::CheckupWindow window);
 
-// The same by checkup::JudgeLineView on the line's UTF-8 bytes.
+// The same by checkup::JudgeLineBytes on the line's UTF-8 bytes.
 std::optional<Checkup> QualifyLineBytes(std::string_view utf8, checkup::CheckupWindow window);
 
 }  // namespace tavo::test

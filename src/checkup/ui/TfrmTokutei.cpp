@@ -61,7 +61,7 @@ void TfrmTokutei::Button2Click() {
 
 void TfrmTokutei::Button1Click() {
   ReportRun(ctx_, this, RunBusy(ctx_.dialogs, [&] {
-              return checkup::Cnv(ctx_.env, FromQ(ComboBox1->currentText()),
+              return checkup::ImportCheckups(ctx_.env, FromQ(ComboBox1->currentText()),
                                   FromQ(ComboBox2->currentText()), FromQ(Edit1->text()),
                                   FromQ(Edit2->text()));
             }));

@@ -60,7 +60,7 @@ void TfrmConvert2::Report(const RunResult& result) { ReportRun(ctx_, this, resul
 
 void TfrmConvert2::Button1Click() {
   const RunResult result =
-      RunBusy(ctx_.dialogs, [&] { return linkage::Conv2(ctx_.env, FromQ(Edit1->text())); });
+      RunBusy(ctx_.dialogs, [&] { return linkage::ConvertToCarteCsvByLayout(ctx_.env, FromQ(Edit1->text())); });
   Report(result);
 }
 

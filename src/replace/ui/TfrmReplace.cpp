@@ -154,7 +154,7 @@ void TfrmReplace::Button1Click() {
     ClickOutputs click;
     for (const Text& file : files) {
       const RunResult result =
-          RunBusy(ctx_.dialogs, [&] { return replace::Cnv2(ctx_.env, file, map_, &click); });
+          RunBusy(ctx_.dialogs, [&] { return replace::ReplaceInReceiptFile(ctx_.env, file, map_, &click); });
       Report(result);
       if (result.stopped) return;
     }
@@ -167,7 +167,7 @@ void TfrmReplace::Button1Click() {
     Report(load);
     return;
   }
-  Report(RunBusy(ctx_.dialogs, [&] { return replace::Cnv(ctx_.env, file, map_); }));
+  Report(RunBusy(ctx_.dialogs, [&] { return replace::ReplaceInOutpatientFile(ctx_.env, file, map_); }));
 }
 
 }  // namespace tavo::ui
