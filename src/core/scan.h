@@ -1,7 +1,7 @@
 // Byte scanners over the lines of a file read as bytes: a line end, the n-th
 // delimiter, the first few delimiters, a key. The delimiters searched for are
-// ASCII bytes below 40, which code page 932 never uses inside a double-byte
-// code (see core/cp932.h), so the raw bytes are searched as they stand. Each
+// bytes below 40, found in code page 932 bytes as in the text (see
+// core/cp932.h), so the raw bytes are searched as they stand. Each
 // scanner examines sixteen bytes at a time with SSE2 (core/simd.h); its plain
 // form is the fallback elsewhere and the reference of its test
 // (tests/core/scan_test.cpp). Both give the same answers.

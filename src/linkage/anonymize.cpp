@@ -38,10 +38,10 @@ void BlankSecondColumnText(std::string_view line, std::string& out) {
 }
 
 bool BlankSecondColumnBytes(std::string_view line, std::string& out) {
-  // A TAB byte is never the trail byte of a double-byte character, and
-  // decoding starts afresh after it, so the text's TABs are the bytes' TABs
-  // and each piece between them encodes back on its own. Normalizing keeps
-  // what decoding and encoding again would change (codes with a twin).
+  // The text's TABs are the bytes' TABs (see core/cp932.h) and decoding
+  // starts afresh after each, so every piece between them encodes back on
+  // its own. Normalizing keeps what decoding and encoding again would change
+  // (codes with a twin).
   const std::size_t first = line.find('\t');
   if (first == std::string_view::npos) {
     Cp932NormalizeAppend(line, out);
@@ -107,19 +107,16 @@ RunResult Anonymize(const Env& env, TextView pstFile) {
                   "ください。"));
     return result;
   }
-  try {
+  Guarded(result, [&] {
     // A file of another kind (a receipt file, say) has no names in its
     // second column: a copy of it would leave them all in.
-    if (!IsOutpatientFile(pstFile, result)) return result;
+    if (!IsOutpatientFile(pstFile, result)) return;
     const BlankCounts counts = BlankSecondColumn(input, target);
     result.HandOver(target, name);
     result.Count(IntToText(static_cast<std::int64_t>(counts.lines)) + T("行を読み、") +
                  IntToText(static_cast<std::int64_t>(counts.blanked)) +
                  T("行の2列目（氏名）を空欄にしました（見出し行を除く）"));
-  } catch (const OpError& e) {
-    result.Error(e.text());
-    result.stopped = true;
-  }
+  });
   return result;
 }
 

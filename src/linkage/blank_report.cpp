@@ -13,7 +13,7 @@ constexpr std::string_view kHeaderUtf8 = "行番号,カルテ番号,項目名,�
 
 // A CSV field: quoted when it holds a comma or a double quote, or begins or
 // ends with a blank (so that the blanks stay visible), double quotes doubled.
-// These bytes never belong to a double-byte character.
+// The bytes tested are all below 40 (see core/cp932.h).
 void AppendField(std::string& out, std::string_view bytes) {
   auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
   bool quote = !bytes.empty() && (blank(bytes.front()) || blank(bytes.back()));

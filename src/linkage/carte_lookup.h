@@ -67,9 +67,8 @@ inline bool ParseInt64(std::string_view t, std::int64_t& out) {
 // The data-id map of "recelist.csv" as the item-code conversion uses it,
 // read from the bytes (LoadDataIdMap's rules: blank lines skipped, split at
 // commas, data identification number in field 4, chart number in field 0,
-// later lines win). A comma and the blanks that trimming removes are single
-// bytes that never belong to a double-byte character, so they are found in
-// the bytes as in the text. A data identification number of ASCII bytes
+// later lines win). The comma and the blanks that trimming removes are found
+// in the bytes as in the text (see core/cp932.h). A data identification number of ASCII bytes
 // normalises to ASCII and can only meet ASCII keys. Those that read as a
 // non-zero integer normalise to its decimal text, so two of them meet
 // exactly when their integers are equal: they live in an open-addressing

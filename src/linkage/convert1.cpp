@@ -166,8 +166,8 @@ class LineConverter {
     return true;
   }
 
-  // The same on code page 932 bytes: a TAB and a double quote are never
-  // part of a double-byte code, so without a quote the split is the bytes'.
+  // The same on code page 932 bytes: without a quote the split is the
+  // bytes' (TAB and the double quote: see core/cp932.h).
   // A repeated patient's line decodes at most its year-month; a new one only
   // the fields its row reads.
   bool NextBytes(std::string_view line, Text& row) {
@@ -364,14 +364,14 @@ RunResult ConvertToCarteCsv(const Env& env, TextView pstFile) {
     result.Warn(NoFileText());
     return result;
   }
-  try {
+  Guarded(result, [&] {
     // A file of another kind (a receipt file, say) gives no row or wrong ones.
-    if (!OutpatientYearMonth(pstFile, result)) return result;
+    if (!OutpatientYearMonth(pstFile, result)) return;
     AnyEndLineReader reader(input);
     std::string_view bytes;
     if (!reader.NextBytes(bytes)) {
       result.Warn(NotFfFileText());
-      return result;
+      return;
     }
     // The rows stream into the output; its name, from the year-month, is
     // known at the end.
@@ -405,17 +405,14 @@ RunResult ConvertToCarteCsv(const Env& env, TextView pstFile) {
       result.Warn(T("ファイル ") + Text(pstFile) +
                   T(" には変換できる行がないため、電カル連携ファイルは作成しませんでした。"
                     "カルテ番号があり、項目が53以上ある患者の行が必要です。"));
-      return result;
+      return;
     }
     out.Write(chunk);
     const Text name = SafeFileName(CarteFileName(converter.yearMonth()));
     const fs::path target = env.ProgramFile(PathFromText(name));
     out.CommitAs(target);
     result.HandOver(target, name);
-  } catch (const OpError& e) {
-    result.Error(e.text());
-    result.stopped = true;
-  }
+  });
   return result;
 }
 

@@ -739,10 +739,10 @@ RunResult ConvertToCarteCsvByLayout(const Env& env, TextView pstFile) {
     result.stopped = true;
     return result;
   }
-  try {
+  Guarded(result, [&] {
     // The layout and the name come from the file converted, read now.
     const std::optional<Text> mstNgt = OutpatientYearMonth(pstFile, result);
-    if (!mstNgt) return result;
+    if (!mstNgt) return;
     const bool itemCode = ToInt32Def(Trim(*mstNgt), 0) >= kItemCodeFrom;
     result.options = itemCode ? T("項目コード形式") : T("位置形式");
     const Text name = SafeFileName(CarteFileName(*mstNgt));
@@ -752,7 +752,7 @@ RunResult ConvertToCarteCsvByLayout(const Env& env, TextView pstFile) {
     // Neither file may replace the input that it is made from.
     if (result.RefusesOverwrite(target, name, {input}) ||
         result.RefusesOverwrite(report.target(), reportName, {input})) {
-      return result;
+      return;
     }
     ConvertCounts counts;
     bool noRecelist = false;
@@ -783,10 +783,7 @@ RunResult ConvertToCarteCsvByLayout(const Env& env, TextView pstFile) {
           T("recelist.csv が見つからないため、カルテ番号の列にはデータ識別番号を入れました");
     }
     CountConversion(result, counts, report, reportName);
-  } catch (const OpError& e) {
-    result.Error(e.text());
-    result.stopped = true;
-  }
+  });
   return result;
 }
 

@@ -253,6 +253,22 @@ bool Refuses(RunResult& r, const fs::path& target, const Text& name, const fs::p
          (click && click->Refuses(target, name, pstFile, r));
 }
 
+// Where a receipt run's output is named at its end: `name` in the program
+// folder, unless that would replace the input or an output of the same click.
+// Hands the file over as the 社保 or 国保 file, with "<kind><what>が作成されました".
+// False when it was refused (with the warning).
+bool CommitReceiptOutput(RunResult& r, OutputStream& out, const fs::path& target, const Text& name,
+                         const fs::path& input, TextView pstFile, ClickOutputs* click, bool kokuho,
+                         const Text& what) {
+  if (Refuses(r, target, name, input, pstFile, click)) return false;
+  out.CommitAs(target);
+  if (click) click->Add(target, pstFile);
+  r.written.push_back(target);
+  r.confirmation.message = KindText(kokuho) + what + T("が作成されました");
+  (kokuho ? r.confirmation.secondOutput : r.confirmation.firstOutput) = name;
+  return true;
+}
+
 // The kind test of the file selection: the 4th character of the first line,
 // '1' for 社保 and '2' for 国保. A file of another kind (an outpatient file
 // typed into a box, say) is named in a warning and not run.
@@ -282,6 +298,56 @@ Text BranchModeText(const BranchOptions& options) {
   }
 }
 
+// The positions mode 1 keeps, from..to: false, with the warning, when they
+// are blank or keep no character (which would empty every patient number).
+bool ReadKeptPositions(const BranchOptions& options, RunResult& r, std::int32_t& from,
+                       std::int32_t& to) {
+  const Text fromText = Trim(options.fromText);
+  const Text toText = Trim(options.toText);
+  if (fromText.empty() || toText.empty()) {
+    r.Warn(T("値が空欄です"));
+    return false;
+  }
+  from = ToInt32Def(fromText, 0);
+  to = ToInt32Def(toText, 0);
+  if (from <= 0 || to <= 0 || from >= to) {
+    r.Warn(T("正しい数字を入力して下さい"));
+    return false;
+  }
+  return true;
+}
+
+// An RE record with its patient number (field 14) shortened by the chosen
+// mode; true when the number changed.
+bool AppendWithoutBranch(Bytes line, const BranchOptions& options, std::int32_t from,
+                         std::int32_t to, Fields& fields, OutputBlock& buf) {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  if (options.mode == 0 && PlainFieldBounds(line, 13, begin, end)) {
+    // The common record: splice the new number into the bytes read.
+    const std::string_view old = line.substr(begin, end - begin);
+    const std::string number = GetKnjBngBytes(old);
+    buf.Append(line.substr(0, begin));
+    buf.Append(number);
+    buf.Append(line.substr(end));
+    return number != old;
+  }
+  fields.Split(line);
+  bool changed = false;
+  if (options.mode == 0 || options.mode == 1) {
+    const std::string old(fields.At(13));
+    if (options.mode == 0) {
+      fields.Set(13, GetKnjBngBytes(fields.At(13)));
+    } else {
+      const Text number = DecodeTrimmed(fields.At(13));
+      fields.Set(13, Cp932Encode(GetKnjBng2(number, from, to)));
+    }
+    changed = fields.At(13) != old;
+  }
+  fields.AppendJoined(buf);
+  return changed;
+}
+
 }  // namespace
 
 // -------------------------------------------------------- branch-number removal
@@ -297,21 +363,7 @@ RunResult RemoveBranchNumbers(const Env& env, TextView pstFile, const BranchOpti
   }
   std::int32_t KStart = 0;
   std::int32_t KEnd = 0;
-  if (options.mode == 1) {
-    const Text from = Trim(options.fromText);
-    const Text to = Trim(options.toText);
-    if (from.empty() || to.empty()) {
-      r.Warn(T("値が空欄です"));
-      return r;
-    }
-    KStart = ToInt32Def(from, 0);
-    KEnd = ToInt32Def(to, 0);
-    // Positions that keep no character would empty every patient number.
-    if (KStart <= 0 || KEnd <= 0 || KStart >= KEnd) {
-      r.Warn(T("正しい数字を入力して下さい"));
-      return r;
-    }
-  }
+  if (options.mode == 1 && !ReadKeptPositions(options, r, KStart, KEnd)) return r;
 
   Guarded(r, [&] {
     if (!IsReceiptOfKind(r, path, pstFile, expected)) return;
@@ -334,30 +386,7 @@ RunResult RemoveBranchNumbers(const Env& env, TextView pstFile, const BranchOpti
           buf.Append(line);
         } else if (id == Id('R', 'E')) {
           ++records;
-          std::size_t begin = 0;
-          std::size_t end = 0;
-          if (options.mode == 0 && PlainFieldBounds(line, 13, begin, end)) {
-            // The common record: splice the new number into the bytes read.
-            const std::string_view old = line.substr(begin, end - begin);
-            const std::string number = GetKnjBngBytes(old);
-            changed += number != old;
-            buf.Append(line.substr(0, begin));
-            buf.Append(number);
-            buf.Append(line.substr(end));
-          } else {
-            fields.Split(line);
-            if (options.mode == 0 || options.mode == 1) {
-              const std::string old(fields.At(13));
-              if (options.mode == 0) {
-                fields.Set(13, GetKnjBngBytes(fields.At(13)));
-              } else {
-                const Text number = DecodeTrimmed(fields.At(13));
-                fields.Set(13, Cp932Encode(GetKnjBng2(number, KStart, KEnd)));
-              }
-              changed += fields.At(13) != old;
-            }
-            fields.AppendJoined(buf);
-          }
+          changed += AppendWithoutBranch(line, options, KStart, KEnd, fields, buf);
         } else {
           buf.Append(line);
         }
@@ -368,12 +397,9 @@ RunResult RemoveBranchNumbers(const Env& env, TextView pstFile, const BranchOpti
     const Text name =
         SafeFileName(u"(" + F + (kokuho ? T("提出_国保") : T("提出_社保")) + u")RECEIPTC.uke");
     const fs::path target = env.ProgramFile(PathFromText(name));
-    if (Refuses(r, target, name, path, pstFile, click)) return;
-    out.CommitAs(target);
-    if (click) click->Add(target, pstFile);
-    r.written.push_back(target);
-    r.confirmation.message = KindText(kokuho) + T("の枝番除去ファイル") + T("が作成されました");
-    (kokuho ? r.confirmation.secondOutput : r.confirmation.firstOutput) = name;
+    if (!CommitReceiptOutput(r, out, target, name, path, pstFile, click, kokuho,
+                             T("の枝番除去ファイル")))
+      return;
     r.Count(KindText(kokuho) + T("：RE ") + IntToText(records) + T("件を読み、患者番号 ") +
             IntToText(changed) + T("件を変更しました"));
   });
@@ -437,6 +463,37 @@ bool AnonymizePlainRecord(int id, Bytes line, bool kokuho, RecordScan& scan, Out
   return true;
 }
 
+// The RE, HO and KO records the splice leaves, rebuilt from their split
+// fields. False, with nothing written, for any other record.
+bool AnonymizeSplitRecord(int id, Bytes line, bool kokuho, Fields& fields, OutputBlock& buf) {
+  static const std::string kInsurer = "12345678";
+  static const std::string kCardNumber = Cp932Encode(T("１２３４５"));
+  static const std::string kPayer = "12345678";
+  static const std::string kRecipient = "1234567";
+  if (id == Id('R', 'E')) {
+    fields.Split(line);
+    const Text number = Cp932Decode(fields.At(1));
+    fields.Set(
+        4, Cp932Encode(T("テスト") + (kokuho ? T("国") : T("社")) + StrConv(number, tavo::Wide)));
+    if (fields.size() >= 37) fields.Set(36, std::string());
+    fields.AppendJoinedWithoutQuotes(buf);
+  } else if (id == Id('H', 'O')) {
+    fields.Split(line);
+    fields.Set(1, kInsurer);
+    fields.Set(2, std::string());
+    fields.Set(3, kCardNumber);
+    fields.AppendJoined(buf);
+  } else if (id == Id('K', 'O')) {
+    fields.Split(line);
+    fields.Set(1, kPayer);
+    fields.Set(2, kRecipient);
+    fields.AppendJoined(buf);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 RunResult AnonymizeReceipt(const Env& env, TextView pstFile, ClickOutputs* click,
@@ -454,10 +511,6 @@ RunResult AnonymizeReceipt(const Env& env, TextView pstFile, ClickOutputs* click
     static const std::string kClinicCode = "0123456";
     static const std::string kClinicName = Cp932Encode(T("NIVAクリニック"));
     static const std::string kPhone = "012-345-6789";
-    static const std::string kInsurer = "12345678";
-    static const std::string kCardNumber = Cp932Encode(T("１２３４５"));
-    static const std::string kPayer = "12345678";
-    static const std::string kRecipient = "1234567";
 
     bool kokuho = false;
     Text F;
@@ -487,25 +540,7 @@ RunResult AnonymizeReceipt(const Env& env, TextView pstFile, ClickOutputs* click
           fields.Set(6, kClinicName);
           fields.Set(9, kPhone);
           fields.AppendJoined(buf);
-        } else if (id == Id('R', 'E')) {
-          fields.Split(line);
-          const Text number = Cp932Decode(fields.At(1));
-          fields.Set(4, Cp932Encode(T("テスト") + (kokuho ? T("国") : T("社")) +
-                                    StrConv(number, tavo::Wide)));
-          if (fields.size() >= 37) fields.Set(36, std::string());
-          fields.AppendJoinedWithoutQuotes(buf);
-        } else if (id == Id('H', 'O')) {
-          fields.Split(line);
-          fields.Set(1, kInsurer);
-          fields.Set(2, std::string());
-          fields.Set(3, kCardNumber);
-          fields.AppendJoined(buf);
-        } else if (id == Id('K', 'O')) {
-          fields.Split(line);
-          fields.Set(1, kPayer);
-          fields.Set(2, kRecipient);
-          fields.AppendJoined(buf);
-        } else {
+        } else if (!AnonymizeSplitRecord(id, line, kokuho, fields, buf)) {
           buf.Append(line);
         }
         buf.Append("\r\n");
@@ -514,12 +549,9 @@ RunResult AnonymizeReceipt(const Env& env, TextView pstFile, ClickOutputs* click
     });
     const Text name = SafeFileName(F + (kokuho ? u"_2" : u"_1") + u".UKE");
     const fs::path target = env.ProgramFile(PathFromText(name));
-    if (Refuses(r, target, name, path, pstFile, click)) return;
-    out.CommitAs(target);
-    if (click) click->Add(target, pstFile);
-    r.written.push_back(target);
-    r.confirmation.message = KindText(kokuho) + T("の匿名化ファイル") + T("が作成されました");
-    (kokuho ? r.confirmation.secondOutput : r.confirmation.firstOutput) = name;
+    if (!CommitReceiptOutput(r, out, target, name, path, pstFile, click, kokuho,
+                             T("の匿名化ファイル")))
+      return;
     r.Count(KindText(kokuho) + T("：患者名 ") + IntToText(names) +
             T("件をダミーに置き換え、SJ・CO ") + IntToText(removed) + T("行を除きました"));
   });

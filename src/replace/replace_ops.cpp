@@ -485,12 +485,12 @@ RunResult ReplaceInOutpatientFile(const Env& env, TextView pstFile, const Number
   RunResult result;
   result.Describe(OperationName(), T("モード1"),
                   NamedFiles({PathText(map.source()), Text(pstFile)}));
-  try {
+  Guarded(result, [&] {
     // The lines stream from the input into the output, one at a time.
     const fs::path path = PathFromText(pstFile);
     std::optional<InputLines> reader;
     std::string_view bytes;
-    if (!OpenInput(pstFile, reader, bytes, result)) return result;
+    if (!OpenInput(pstFile, reader, bytes, result)) return;
     const Text outName = OutputName1(FileNamePart(pstFile));
     const fs::path target = env.ProgramFile(PathFromText(outName));
     // An output that would replace the input is still converted to the end
@@ -528,28 +528,26 @@ RunResult ReplaceInOutpatientFile(const Env& env, TextView pstFile, const Number
     };
     // A write error comes before a faulty line after it, and before the refusal.
     out->Run(convert);
-    if (result.RefusesOverwrite(target, outName, {path})) return result;
+    if (result.RefusesOverwrite(target, outName, {path})) return;
     out->Commit();
     result.HandOver(target, outName);
     tally.CountInto(result, IntToText(static_cast<std::int64_t>(lineNumber)) + T("行を読み"));
-  } catch (const OpError& e) {
-    result.Error(e.text());
-    result.stopped = true;
-  }
+  });
   return result;
 }
 
-RunResult ReplaceInReceiptFile(const Env& env, TextView pstFile, const NumberMap& map, ClickOutputs* click) {
+RunResult ReplaceInReceiptFile(const Env& env, TextView pstFile, const NumberMap& map,
+                               ClickOutputs* click) {
   RunResult result;
   result.Describe(OperationName(), T("モード2"),
                   NamedFiles({PathText(map.source()), Text(pstFile)}));
-  try {
+  Guarded(result, [&] {
     // The records stream from the input into a temporary file; the output's
     // name waits for the last IR record.
     const fs::path path = PathFromText(pstFile);
     std::optional<InputLines> reader;
     std::string_view bytes;
-    if (!OpenInput(pstFile, reader, bytes, result)) return result;
+    if (!OpenInput(pstFile, reader, bytes, result)) return;
     const Text name = FileNamePart(pstFile);
     // Its write errors wait for the end: a faulty line, or a refusal to
     // write, is reported first, as when the output was written only after
@@ -593,17 +591,14 @@ RunResult ReplaceInReceiptFile(const Env& env, TextView pstFile, const NumberMap
     } while (reader->Next(bytes, quoted));
     const Text outName = OutputName2(name, suffix);
     const fs::path target = env.ProgramFile(PathFromText(outName));
-    if (result.RefusesOverwrite(target, outName, {path})) return result;
-    if (click && click->Refuses(target, outName, pstFile, result)) return result;
+    if (result.RefusesOverwrite(target, outName, {path})) return;
+    if (click && click->Refuses(target, outName, pstFile, result)) return;
     out.CommitAs(target);
     if (click) click->Add(target, pstFile);
     result.HandOver(target, outName);
     tally.CountInto(result,
                     T("RE ") + IntToText(static_cast<std::int64_t>(tally.read())) + T("件を読み"));
-  } catch (const OpError& e) {
-    result.Error(e.text());
-    result.stopped = true;
-  }
+  });
   return result;
 }
 
@@ -632,7 +627,8 @@ std::vector<RunResult> RunMode2(const Env& env, TextView definition, TextView sh
   std::vector<RunResult> results;
   ClickOutputs click;
   results.push_back(ReplaceInReceiptFile(env, shahoFile, map, &click));
-  if (!results.back().stopped) results.push_back(ReplaceInReceiptFile(env, kokuhoFile, map, &click));
+  if (!results.back().stopped)
+    results.push_back(ReplaceInReceiptFile(env, kokuhoFile, map, &click));
   return results;
 }
 
