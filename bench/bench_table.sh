@@ -11,6 +11,8 @@
 #                           test machine the system time of writing a gigabyte through a
 #                           program's own buffer varies up to fourfold from run to run)
 #   TAVO_BENCH_ONLY=REGEX   measures only the operations whose name matches
+#   TAVO_BENCH_BEFORE=DIR   also runs DIR/tavo-cli (an earlier build) on the same inputs, right
+#                           after this build's, and ends with the two side by side
 set -euo pipefail
 trap 'echo "bench_table.sh: a command failed at line $LINENO" >&2' ERR
 BUILD=$(cd "${1:?usage: bench_table.sh BUILD_DIR}" && pwd)
@@ -22,6 +24,11 @@ for p in "$CLI" "$G/gen_receipts" "$G/gen_ff_positional" "$G/gen_ff_itemcode" "$
   "$G/gen_replace" "$G/gen_postal" "$G/time_run"; do
   [ -x "$p" ] || { echo "missing $p (build first)"; exit 1; }
 done
+BEFORE_CLI=""
+if [ -n "${TAVO_BENCH_BEFORE:-}" ]; then
+  BEFORE_CLI=$(cd "$TAVO_BENCH_BEFORE" && pwd)/tavo-cli
+  [ -x "$BEFORE_CLI" ] || { echo "missing $BEFORE_CLI"; exit 1; }
+fi
 SIZES=${TAVO_BENCH_SIZES:-100 1000}
 # Inputs go under the build folder (1 GB each) and are deleted after each operation.
 DATA=$BUILD/bench-data
@@ -35,6 +42,8 @@ W=$DATA/times
 mkdir -p "$W"
 TABLE=$DATA/table
 : >"$TABLE"
+PAIRS=$DATA/pairs
+: >"$PAIRS"
 
 # run NAME RUNS CMD...: the best wall and CPU (user + system) seconds and the
 # largest peak resident size (KB) of RUNS runs, into $W/NAME.{s,cpu,kb}.
@@ -89,6 +98,10 @@ measure_all() {  # OP SIZE RUNS TAVO_CMD... -- AWK_CMD... -- CAT_CMD...
   catc=("$@")
   cat "$IN"/* >/dev/null 2>&1 || true  # every command reads from the page cache
   run tavo "$runs" "${tavo[@]}"
+  if [ -n "$BEFORE_CLI" ]; then
+    run before "$runs" "$BEFORE_CLI" "${tavo[@]:1}"
+    echo "$op|$size|$(cat "$W/before.s")|$(cat "$W/before.cpu")|$(cat "$W/before.kb")|$(cat "$W/tavo.s")|$(cat "$W/tavo.cpu")|$(cat "$W/tavo.kb")" >>"$PAIRS"
+  fi
   run awk "$runs" "${awkc[@]}"
   run cat "$runs" "${catc[@]}"
   record "$op" "$size"
@@ -255,3 +268,13 @@ awk -F'|' '{ if (!($1 in seen)) { seen[$1]; order[++n] = $1 } peak[$1, $2] = $10
   END { printf "%-27s", "operation"; for (s in sizes) printf " %10s", s " MB"; printf "\n"
         for (i = 1; i <= n; i++) { printf "%-27s", order[i]
           for (s in sizes) printf " %10s", (order[i], s) in peak ? peak[order[i], s] : "-"; printf "\n" } }' "$TABLE"
+
+if [ -n "$BEFORE_CLI" ]; then
+  echo
+  echo "Before ($BEFORE_CLI) and after (this build), the same inputs, best wall and CPU seconds,"
+  echo "peak MiB; after/before = the wall and CPU time of this build over the earlier one's:"
+  printf "%-27s %5s %15s %9s %15s %9s %13s\n" "operation" "MB" "before wall/cpu" "peak MiB" \
+    "after wall/cpu" "peak MiB" "after/before"
+  awk -F'|' '{ printf "%-27s %5s %7.3f/%7.3f %9.1f %7.3f/%7.3f %9.1f %6.2f/%6.2f\n", $1, $2, $3, $4,
+    $5 / 1024, $6, $7, $8 / 1024, $6 / ($3 > 0 ? $3 : 0.001), $7 / ($4 > 0 ? $4 : 0.001) }' "$PAIRS"
+fi

@@ -33,7 +33,6 @@ void GetCarteBytes(std::string_view t, std::string& out) {
 
 CarteLookup::CarteLookup(const fs::path& recelist) {
   numbers_.assign(16, NumberSlot{});
-  texts_.assign(16, TextSlot{});
   if (!FileExists(recelist)) return;
   LineReader reader(recelist);
   std::string_view line;

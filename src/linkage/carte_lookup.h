@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/byte_map.h"
 #include "core/simd.h"
 #include "core/text.h"
 
@@ -72,9 +73,10 @@ inline bool ParseInt64(std::string_view t, std::int64_t& out) {
 // normalises to ASCII and can only meet ASCII keys. Those that read as a
 // non-zero integer normalise to its decimal text, so two of them meet
 // exactly when their integers are equal: they live in an open-addressing
-// table keyed by the integer, the other ASCII keys in one keyed by the text,
-// both holding the chart number normalised and encoded, so that one lookup
-// per patient line touches little memory. The keys outside ASCII go into a
+// table keyed by the integer (a slot of 16 bytes that the lookup fetches a
+// line ahead), the other ASCII keys in a ByteMap keyed by the text; both hold
+// the chart number normalised and encoded, so that one lookup per patient
+// line touches little memory. The keys outside ASCII go into a
 // DataIdMap for the text path.
 class CarteLookup {
  public:
@@ -131,8 +133,7 @@ class CarteLookup {
       return {digits.data(), static_cast<std::size_t>(r.ptr - digits.data())};
     }
     // GetCarte leaves any other text as it is.
-    const TextSlot& slot = texts_[FindText(t, HashText(t))];
-    if (slot.entry != 0) return charts_[slot.entry - 1];
+    if (const std::uint32_t* entry = texts_.Find(t)) return charts_[*entry - 1];
     return t;
   }
 
@@ -141,18 +142,9 @@ class CarteLookup {
     std::int64_t key = 0;
     std::uint32_t entry = 0;  // 1-based index into charts_, 0 for a free slot
   };
-  struct TextSlot {
-    std::uint32_t hash = 0;
-    std::uint32_t entry = 0;  // 1-based index into charts_ and textKeys_
-  };
   static std::uint64_t HashNumber(std::int64_t v) {
     const std::uint64_t h = static_cast<std::uint64_t>(v) * 0x9E3779B97F4A7C15ull;
     return h ^ (h >> 29);
-  }
-  static std::uint64_t HashText(std::string_view key) {
-    std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
-    for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-    return h ^ (h >> 32);
   }
   // The slot of the key, or the free slot where it would go.
   std::size_t FindNumber(std::int64_t v) const {
@@ -162,34 +154,22 @@ class CarteLookup {
       if (s.entry == 0 || s.key == v) return i;
     }
   }
-  std::size_t FindText(std::string_view key, std::uint64_t h) const {
-    const auto tag = static_cast<std::uint32_t>(h);
-    const std::size_t mask = texts_.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-      const TextSlot& s = texts_[i];
-      if (s.entry == 0 || (s.hash == tag && textKeys_[s.entry - 1] == key)) return i;
-    }
-  }
   // A new chart number, or the later one of a key already there.
-  std::uint32_t Store(std::uint32_t entry, const std::string& chart, std::string_view textKey) {
+  std::uint32_t Store(std::uint32_t entry, const std::string& chart) {
     if (entry != 0) {
       charts_[entry - 1] = chart;
       return entry;
     }
     charts_.push_back(chart);
-    textKeys_.emplace_back(textKey);
     return static_cast<std::uint32_t>(charts_.size());
   }
   // Filled to three quarters at most: a small table stays in the cache.
-  template <class Slot>
-  static bool Full(const std::vector<Slot>& slots, std::size_t used) {
-    return 4 * used > 3 * slots.size();
-  }
+  bool Full() const { return 4 * numberCount_ > 3 * numbers_.size(); }
   void PutNumber(std::int64_t v, const std::string& chart) {
     NumberSlot& slot = numbers_[FindNumber(v)];
     if (slot.entry == 0) ++numberCount_;
-    slot = {v, Store(slot.entry, chart, {})};
-    if (!Full(numbers_, numberCount_)) return;
+    slot = {v, Store(slot.entry, chart)};
+    if (!Full()) return;
     std::vector<NumberSlot> old(2 * numbers_.size());
     old.swap(numbers_);
     for (const NumberSlot& s : old) {
@@ -197,24 +177,17 @@ class CarteLookup {
     }
   }
   void PutText(std::string_view key, const std::string& chart) {
-    const std::uint64_t h = HashText(key);
-    TextSlot& slot = texts_[FindText(key, h)];
-    if (slot.entry == 0) ++textCount_;
-    slot = {static_cast<std::uint32_t>(h), Store(slot.entry, chart, key)};
-    if (!Full(texts_, textCount_)) return;
-    std::vector<TextSlot> old(2 * texts_.size());
-    old.swap(texts_);
-    for (const TextSlot& s : old) {
-      if (s.entry != 0)
-        texts_[FindText(textKeys_[s.entry - 1], HashText(textKeys_[s.entry - 1]))] = s;
+    const std::uint32_t* entry = texts_.Find(key);
+    if (entry) {
+      Store(*entry, chart);
+    } else {
+      texts_.Insert(key, Store(0, chart));
     }
   }
   std::vector<NumberSlot> numbers_;
-  std::vector<TextSlot> texts_;
   std::size_t numberCount_ = 0;
-  std::size_t textCount_ = 0;
+  ByteMap<std::uint32_t> texts_;  // 1-based index into charts_
   std::vector<std::string> charts_;
-  std::vector<std::string> textKeys_;  // beside charts_ (empty for number keys)
   std::size_t longest_ = 0;
   DataIdMap wide_;
 };

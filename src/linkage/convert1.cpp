@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "core/byte_index.h"
+#include "core/byte_map.h"
 #include "core/carte.h"
 #include "core/comma.h"
 #include "core/cp932.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/output_stream.h"
 #include "core/simd.h"
 #include "linkage/convert2.h"
 #include "linkage/formats.h"
@@ -244,7 +245,7 @@ class LineConverter {
       if (static_cast<unsigned char>(c) >= 0x80 || c == '"') return false;
       upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
     }
-    return seenAscii_.Find(std::string_view(upper, key.size())).has_value();
+    return seenAscii_.Find(std::string_view(upper, key.size())) != nullptr;
   }
 
   // Whether a chart number (trimmed, ASCII letters upper-cased) was written.
@@ -254,7 +255,7 @@ class LineConverter {
       if (c >= 0x80) return seen_.count(key) > 0;
       ascii.push_back(static_cast<char>(c));
     }
-    return seenAscii_.Find(ascii).has_value();
+    return seenAscii_.Find(ascii) != nullptr;
   }
   bool KnownBytes(std::string_view trimmed) const {
     return Known(UpperAscii(Cp932Decode(trimmed)));
@@ -269,7 +270,7 @@ class LineConverter {
       if (c >= 0x80) return seen_.insert(key).second;
       ascii.push_back(static_cast<char>(c));
     }
-    return seenAscii_.Insert(ascii, 0);
+    return seenAscii_.Insert(ascii, true);
   }
   bool AdmitBytes(std::string_view trimmed) {
     if (number_ == 1) return false;
@@ -279,7 +280,7 @@ class LineConverter {
       if (static_cast<unsigned char>(c) >= 0x80) return Admit(UpperAscii(Cp932Decode(trimmed)));
       ascii.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c);
     }
-    return seenAscii_.Insert(ascii, 0);
+    return seenAscii_.Insert(ascii, true);
   }
 
   void Emit(Text& row) {
@@ -299,7 +300,7 @@ class LineConverter {
   Text yearMonth_;
   Convert1Counts counts_;
   // Chart numbers already written: those of ASCII as bytes, the others as text.
-  ByteIndex seenAscii_;
+  ByteMap<bool> seenAscii_;
   std::unordered_set<Text> seen_;
   FieldList fields_;
   std::vector<std::string_view> views_;
@@ -375,29 +376,30 @@ RunResult ConvertToCarteCsv(const Env& env, TextView pstFile) {
     }
     // The rows stream into the output; its name, from the year-month, is
     // known at the end.
-    AtomicFile out(env.ProgramFile(".tavo-convert1"));
-    std::string chunk = Cp932Encode(ShortHeaderLine()) + "\r\n";
+    OutputStream out(env.ProgramFile(".tavo-convert1"));
+    out.Append(Cp932Encode(ShortHeaderLine()) + "\r\n");
     const bool plain = reader.coding() == TextCoding::kCp932;
     LineConverter converter;
     Text text;
     Text row;
-    do {
-      bool took;
-      if (plain) {
-        took = converter.NextBytes(bytes, row);
-      } else {
-        text.clear();
-        AnyEndLineReader::Decode(reader.coding(), bytes, text);
-        took = converter.Next(text, row);
-      }
-      if (!took) continue;
-      Cp932EncodeAppend(row, chunk);
-      chunk += "\r\n";
-      if (chunk.size() >= (1 << 16)) {
-        out.Write(chunk);
-        chunk.clear();
-      }
-    } while (reader.NextBytes(bytes));
+    std::string encoded;
+    out.Run([&] {
+      do {
+        bool took;
+        if (plain) {
+          took = converter.NextBytes(bytes, row);
+        } else {
+          text.clear();
+          AnyEndLineReader::Decode(reader.coding(), bytes, text);
+          took = converter.Next(text, row);
+        }
+        if (!took) continue;
+        encoded.clear();
+        Cp932EncodeAppend(row, encoded);
+        encoded += "\r\n";
+        out.Append(encoded);
+      } while (reader.NextBytes(bytes));
+    });
     const Convert1Counts counts = converter.counts();
     CountConversion(result, counts);
     // A file without a patient row would give a title line alone.
@@ -407,7 +409,6 @@ RunResult ConvertToCarteCsv(const Env& env, TextView pstFile) {
                     "カルテ番号があり、項目が53以上ある患者の行が必要です。"));
       return;
     }
-    out.Write(chunk);
     const Text name = SafeFileName(CarteFileName(converter.yearMonth()));
     const fs::path target = env.ProgramFile(PathFromText(name));
     out.CommitAs(target);
