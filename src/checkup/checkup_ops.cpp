@@ -53,14 +53,7 @@ std::optional<Target> ReadTarget(TextView year, TextView month) {
 // false when the line has fewer fields.
 constexpr std::size_t kLeadingFields = TKK_COL_MIN - 1;
 bool SplitLeadingFields(std::string_view line, std::string_view (&fields)[kLeadingFields]) {
-  std::size_t commas[kLeadingFields];
-  if (FindLeading(line, ',', commas, kLeadingFields) < kLeadingFields) return false;
-  std::size_t start = 0;
-  for (std::size_t f = 0; f < kLeadingFields; ++f) {
-    fields[f] = std::string_view(line.data() + start, commas[f] - start);
-    start = commas[f] + 1;
-  }
-  return true;
+  return CutLeadingFields(line, ',', fields) == kLeadingFields;
 }
 
 // A trimmed UTF-8 field read as an integer like ToInt32 reads its text: a

@@ -297,7 +297,7 @@ std::string_view LineReader::MakeLine(std::size_t begin, std::size_t end) {
   return scratch_;
 }
 
-bool LineReader::NextView(std::string_view& line) {
+bool LineReader::NextBytes(std::string_view& line) {
   std::size_t scanFrom = lines_.begin();
   // The line holds a CR that does not end it: from there on only its LF is
   // looked for, and MakeLine drops those CRs.
@@ -350,7 +350,7 @@ bool LineReader::NextView(std::string_view& line) {
 
 bool LineReader::NextRaw(std::string& line) {
   std::string_view view;
-  if (!NextView(view)) {
+  if (!NextBytes(view)) {
     line.clear();
     return false;
   }
@@ -360,7 +360,7 @@ bool LineReader::NextRaw(std::string& line) {
 
 bool LineReader::Next(Text& line) {
   std::string_view raw;
-  if (!NextView(raw)) return false;
+  if (!NextBytes(raw)) return false;
   line = Cp932Decode(raw);
   return true;
 }

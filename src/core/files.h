@@ -57,7 +57,7 @@ class LineReader {
   explicit LineReader(const fs::path& path);  // throws OpError when it cannot open
 
   // The next line's bytes; the view stays valid until the next call. False at the end.
-  bool NextView(std::string_view& line);
+  bool NextBytes(std::string_view& line);
   bool NextRaw(std::string& line);  // false at the end
   bool Next(Text& line);            // decoded from code page 932
 

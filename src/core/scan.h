@@ -87,6 +87,23 @@ inline std::size_t FindLeading(std::string_view line, char c, std::size_t* at, s
 #endif
 }
 
+// The first fields of a line cut at every byte `c`, no quoting: up to kCount
+// bytes `c` are found (FindLeading); fields[k] is what stands before the k-th
+// of them, and when fewer are found, the next field is the rest of the line.
+// Returns how many bytes `c` were found. Views into `line`.
+template <std::size_t kCount>
+std::size_t CutLeadingFields(std::string_view line, char c, std::string_view (&fields)[kCount]) {
+  std::size_t at[kCount];
+  const std::size_t found = FindLeading(line, c, at, kCount);
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < found; ++k) {
+    fields[k] = line.substr(start, at[k] - start);
+    start = at[k] + 1;
+  }
+  if (found < kCount) fields[found] = line.substr(start);
+  return found;
+}
+
 // The first position from `from` on where `key` stands in `text`, or npos.
 // Keys such as patient numbers are mostly digits in lines full of digits, so
 // a search led by the first byte alone stops at nearly every position; with

@@ -11,6 +11,7 @@
 #include "core/cp932.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/scan.h"
 #include "ff1/ff1_io.h"
 #include "ff1/ff1_merge.h"
 
@@ -144,14 +145,8 @@ constexpr std::size_t kFieldsRead = 14;
 // The first kFieldsRead fields of a line cut at every TAB; returns how many
 // there are (kFieldsRead when there are more).
 std::size_t SplitLeadingFields(std::string_view line, std::string_view (&f)[kFieldsRead]) {
-  std::size_t n = 0;
-  for (std::size_t start = 0; n < kFieldsRead;) {
-    const std::size_t tab = line.find('\t', start);
-    f[n++] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
-    if (tab == std::string_view::npos) break;
-    start = tab + 1;
-  }
-  return n;
+  const std::size_t tabs = CutLeadingFields(line, '\t', f);
+  return tabs < kFieldsRead ? tabs + 1 : kFieldsRead;
 }
 
 }  // namespace

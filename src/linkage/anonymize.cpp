@@ -2,6 +2,7 @@
 
 #include "core/cp932.h"
 #include "core/files.h"
+#include "core/output_stream.h"
 #include "linkage/convert2.h"
 #include "linkage/convert2_internal.h"
 #include "linkage/line_stream.h"
@@ -23,20 +24,6 @@ bool HasInvalidPathChar(TextView path) {
 
 }  // namespace
 
-void BlankSecondColumnText(std::string_view line, std::string& out) {
-  Text text = Cp932Decode(line);
-  FieldList fields = SplitTab(text);
-  if (fields.size() >= 2) {
-    fields[1].clear();
-    text.clear();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i) text += u'\t';
-      text += fields[i];
-    }
-  }
-  Cp932EncodeAppend(text, out);
-}
-
 bool BlankSecondColumnBytes(std::string_view line, std::string& out) {
   // The text's TABs are the bytes' TABs (see core/cp932.h) and decoding
   // starts afresh after each, so every piece between them encodes back on
@@ -53,29 +40,27 @@ bool BlankSecondColumnBytes(std::string_view line, std::string& out) {
   return true;
 }
 
-BlankCounts BlankSecondColumn(const fs::path& input, const fs::path& output) {
-  constexpr std::size_t kBlock = 1 << 16;
+BlankCounts BlankSecondColumnOfFile(const fs::path& input, const fs::path& output) {
   RawLineStream in(input);
-  AtomicFile out(output);
+  OutputStream out(output);
   BlankCounts counts;
   std::string_view line;
   std::string bytes;
-  bytes.reserve(2 * kBlock);
-  // The header line keeps its fields.
-  if (in.Next(line)) {
-    Cp932NormalizeAppend(line, bytes);
-    bytes += kCrLf;
-  }
-  while (in.Next(line)) {
-    ++counts.lines;
-    counts.blanked += BlankSecondColumnBytes(line, bytes);
-    bytes += kCrLf;
-    if (bytes.size() >= kBlock) {
-      out.Write(bytes);
-      bytes.clear();
+  out.Run([&] {
+    // The header line keeps its fields.
+    if (in.Next(line)) {
+      Cp932NormalizeAppend(line, bytes);
+      bytes += kCrLf;
+      out.Append(bytes);
     }
-  }
-  out.Write(bytes);
+    while (in.Next(line)) {
+      ++counts.lines;
+      bytes.clear();
+      counts.blanked += BlankSecondColumnBytes(line, bytes);
+      bytes += kCrLf;
+      out.Append(bytes);
+    }
+  });
   out.Commit();
   return counts;
 }
@@ -111,7 +96,7 @@ RunResult Anonymize(const Env& env, TextView pstFile) {
     // A file of another kind (a receipt file, say) has no names in its
     // second column: a copy of it would leave them all in.
     if (!IsOutpatientFile(pstFile, result)) return;
-    const BlankCounts counts = BlankSecondColumn(input, target);
+    const BlankCounts counts = BlankSecondColumnOfFile(input, target);
     result.HandOver(target, name);
     result.Count(IntToText(static_cast<std::int64_t>(counts.lines)) + T("行を読み、") +
                  IntToText(static_cast<std::int64_t>(counts.blanked)) +

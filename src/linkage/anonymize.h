@@ -20,14 +20,12 @@ struct BlankCounts {
   std::size_t lines = 0;    // lines read after the header
   std::size_t blanked = 0;  // of them, lines that have a second field
 };
-BlankCounts BlankSecondColumn(const fs::path& input, const fs::path& output);
+BlankCounts BlankSecondColumnOfFile(const fs::path& input, const fs::path& output);
 // One data line (bytes, without its break) with its second field blanked,
-// appended to `out` as code page 932. BlankSecondColumnBytes cuts the fields
-// on the bytes and says whether there was a second field;
-// BlankSecondColumnText decodes, splits, joins and encodes again, and is what
-// the first must always equal.
+// appended to `out` as code page 932, the fields cut on the bytes; true when
+// there was a second field. (Its reference, which decodes, splits, joins and
+// encodes again, is in the tests' support.)
 bool BlankSecondColumnBytes(std::string_view line, std::string& out);
-void BlankSecondColumnText(std::string_view line, std::string& out);
 // The output name: the input's file name with every ".txt" -> "ano.txt".
 Text AnonymizedName(TextView inputPath);
 // The anonymizer button with the path of Edit1: an outpatient file only.

@@ -38,7 +38,7 @@ CarteLookup::CarteLookup(const fs::path& recelist) {
   std::string_view line;
   std::array<std::string_view, 5> fields;
   std::string chart;
-  while (reader.NextView(line)) {
+  while (reader.NextBytes(line)) {
     if (IsBlankBytes(line)) continue;
     std::size_t n = 0;
     std::size_t start = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/line_breaks.h"
+#include "core/scan.h"
 
 namespace tavo::linkage {
 

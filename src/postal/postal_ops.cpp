@@ -59,15 +59,16 @@ Text RunOptions(const char* form, TextView year, TextView month) {
 
 const char kOperation[] = "郵便番号ファイル作成";
 
-// Both runs: the header, then one output line per data line, streamed from
-// the input into the output. An output that would replace an input is still
-// converted to the end (a short line is reported first, as ever) but never
-// written.
+// The postal-code file of both runs: the header, then one output line per
+// data line, streamed from the input into the output. An output that would
+// replace an input is still converted to the end (a short line is reported
+// first, as ever) but never written.
 // `bytesLines` may take whole lines straight from the bytes read (returning
 // the bytes it took); the rest go one by one through `bytesLine`.
 template <typename BytesLines, typename BytesLine, typename TextLine>
-void StreamRun(const Env& env, const Text& mstNgt, const std::vector<fs::path>& inputs,
-               BytesLines bytesLines, BytesLine bytesLine, TextLine textLine, RunResult& result) {
+void WritePostalFile(const Env& env, const Text& mstNgt, const std::vector<fs::path>& inputs,
+                     BytesLines bytesLines, BytesLine bytesLine, TextLine textLine,
+                     RunResult& result) {
   const Text name = OutputName(mstNgt);
   const fs::path target = env.ProgramFile(PathFromText(name));
   bool refused = false;
@@ -502,19 +503,6 @@ void LineBytes::IntermediateLine(std::string_view line, const KarteMap& karte, O
   AppendLine({}, number, name, MayChange(name), postcode, MayChange(TrimBytes(postcode)), out);
 }
 
-void OutputFileLineBytes(std::string_view line, const Text& date, std::string& out) {
-  OutputBlock bytes;
-  LineBytes(date, "").OutputFileLine(line, bytes);
-  out += bytes.view();
-}
-
-void IntermediateLineBytes(std::string_view line, const Text& date, const KarteMap& karte,
-                           std::string& out) {
-  OutputBlock bytes;
-  LineBytes(date, "").IntermediateLine(line, karte, bytes);
-  out += bytes.view();
-}
-
 Text OutputName(TextView mstNgt) { return Text(mstNgt) + T("_postcode.csv"); }
 
 RunResult PostalFromOutputFile(const Env& env, TextView year, TextView month, TextView pstFile) {
@@ -533,7 +521,7 @@ RunResult PostalFromOutputFile(const Env& env, TextView year, TextView month, Te
     LineBytes lines(date, "\r\n");
     // Every line one by one: none is taken straight from the bytes read.
     const auto none = [](std::string_view, OutputBlock&, std::size_t) { return std::size_t{0}; };
-    StreamRun(
+    WritePostalFile(
         env, *mstNgt, {path}, none,
         [&](std::string_view line, OutputBlock& out) { lines.OutputFileLine(line, out); },
         [&](const Text& line) { return OutputFileLine(line, date, &lines.counts()); }, result);
@@ -563,7 +551,7 @@ RunResult PostalFromIntermediate(const Env& env, TextView year, TextView month, 
     const KarteMap karte(path2);
     const Text date = *mstNgt + u"01";
     LineBytes lines(date, "\r\n");
-    StreamRun(
+    WritePostalFile(
         env, *mstNgt, {path, path2},
         [&](std::string_view bytes, OutputBlock& out, std::size_t limit) {
           return lines.IntermediateLines(bytes, karte, out, limit);

@@ -141,10 +141,6 @@ class LineBytes {
   std::string postcode_;
   PostalCounts counts_;
 };
-// One line of each kind, without line end.
-void OutputFileLineBytes(std::string_view line, const Text& date, std::string& out);
-void IntermediateLineBytes(std::string_view line, const Text& date, const KarteMap& karte,
-                           std::string& out);
 
 // Output name of a target month.
 Text OutputName(TextView mstNgt);

@@ -376,7 +376,7 @@ RunResult RemoveBranchNumbers(const Env& env, TextView pstFile, const BranchOpti
     Fields fields;
     std::string_view line;
     out.Run([&] {
-      while (reader.NextView(line)) {
+      while (reader.NextBytes(line)) {
         OutputBlock& buf = out.block();
         const int id = RecordId(line);
         if (id == Id('I', 'R')) {
@@ -522,7 +522,7 @@ RunResult AnonymizeReceipt(const Env& env, TextView pstFile, ClickOutputs* click
     RecordScan scan;
     std::string_view line;
     out.Run([&] {
-      while (reader.NextView(line)) {
+      while (reader.NextBytes(line)) {
         const int id = RecordId(line);
         if (id == Id('S', 'J') || id == Id('C', 'O')) {
           ++removed;

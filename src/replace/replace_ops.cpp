@@ -98,7 +98,7 @@ bool LoadMap(TextView pstFile, NumberMap& map, RunResult& result, bool padded) {
     std::string oldBytes;
     std::string newBytes;
     FieldList fields;
-    while (reader.NextView(bytes)) {
+    while (reader.NextBytes(bytes)) {
       std::size_t first;
       std::size_t second;
       const LineKind kind = ReadDefinitionLine(bytes, first, second);

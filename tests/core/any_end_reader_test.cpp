@@ -193,7 +193,7 @@ TEST(StreamedReaders, EveryOpenAndReadCanFail) {
     LineReader reader(dir / "f.txt");
     std::string_view line;
     std::size_t n = 0;
-    while (reader.NextView(line)) ++n;
+    while (reader.NextBytes(line)) ++n;
     return n;
   };
   auto anyEnd = [&] { return Streamed(dir / "f.txt", Marks::kDetect).size(); };

@@ -222,6 +222,32 @@ TEST(FindLeading, TableOfLinesAroundTheBlocks) {
   }
 }
 
+// Three fields asked for: the fields before the delimiters found, then the
+// rest of the line when fewer than three were found.
+TEST(CutLeadingFields, FieldsBeforeTheDelimitersThenTheRest) {
+  struct Case {
+    std::string line;
+    std::size_t found;
+    std::vector<std::string> fields;
+  };
+  const std::vector<Case> cases = {
+      {"", 0, {""}},
+      {"a", 0, {"a"}},
+      {"a\tb", 1, {"a", "b"}},
+      {"\t\t", 2, {"", "", ""}},
+      {"a\tb\tc", 2, {"a", "b", "c"}},
+      {"a\tb\tc\t", 3, {"a", "b", "c"}},
+      {"a\t\t\td\te", 3, {"a", "", ""}},
+      {std::string(20, 'x') + "\t\x82\x60\t", 2, {std::string(20, 'x'), "\x82\x60", ""}},
+  };
+  for (const Case& c : cases) {
+    std::string_view fields[3];
+    ASSERT_EQ(CutLeadingFields(c.line, '\t', fields), c.found) << c.line;
+    const std::size_t cut = c.found < 3 ? c.found + 1 : 3;
+    EXPECT_EQ(std::vector<std::string>(fields, fields + cut), c.fields) << c.line;
+  }
+}
+
 TEST(FindKey, SameAsTheStandardSearch) {
   // Lines of digits and TABs, where keys of digits nearly match everywhere.
   std::mt19937 rng(815);

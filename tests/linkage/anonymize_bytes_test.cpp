@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "linkage/anonymize.h"
+#include "support/blank_column_rule.h"
 #include "support/test_util.h"
 
 namespace tavo::linkage {
 namespace {
 
+using test::BlankSecondColumn;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
@@ -61,7 +63,7 @@ std::string RandomLine(std::mt19937& rng) {
 
 std::string ByText(std::string_view line) {
   std::string out;
-  BlankSecondColumnText(line, out);
+  BlankSecondColumn(line, out);
   return out;
 }
 
@@ -102,9 +104,9 @@ TEST(BlankSecondColumn, WholeFileSameAsTheTextPath) {
   std::mt19937 rng(1510);
   std::string input = "\xED\x40\tname\t\xFA\x4A\r\n";
   std::string expected;
-  BlankSecondColumnText("\xED\x40", expected);
+  BlankSecondColumn("\xED\x40", expected);
   expected += "\tname\t";
-  BlankSecondColumnText("\xFA\x4A", expected);
+  BlankSecondColumn("\xFA\x4A", expected);
   expected += "\r\n";
   std::vector<std::string> lines(12000);
   for (std::string& line : lines) {
@@ -120,7 +122,7 @@ TEST(BlankSecondColumn, WholeFileSameAsTheTextPath) {
   }
   ASSERT_GT(expected.size(), std::size_t{1} << 17);
   WriteBytes(dir / "in.txt", input);
-  BlankSecondColumn(dir / "in.txt", dir / "out.txt");
+  BlankSecondColumnOfFile(dir / "in.txt", dir / "out.txt");
   EXPECT_EQ(ReadBytes(dir / "out.txt"), expected);
 }
 

@@ -10,10 +10,14 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "postal/postal_ops.h"
+#include "support/postal_line_bytes.h"
 #include "support/test_util.h"
 
 namespace tavo::postal {
 namespace {
+
+using test::IntermediateLineBytes;
+using test::OutputFileLineBytes;
 
 std::string Outcome(const std::function<std::string()>& run) {
   try {
