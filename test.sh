@@ -69,16 +69,21 @@ fi
 pass_end
 
 # Our own code builds without a warning in every test build (TAVO_WERROR).
+# Debug information is line tables only (-g1): enough for the file and line of
+# every frame of a failure's backtrace, at two thirds of the build time of -g.
 pass_begin "Build and test"
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_WERROR=ON >/dev/null
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DTAVO_WERROR=ON >/dev/null
 cmake --build build/test -j "$JOBS"
 run_ctest build/test
 pass_end
 
 if [ "${TAVO_SKIP_SANITIZE:-0}" != 1 ]; then
   pass_begin "AddressSanitizer + UndefinedBehaviorSanitizer"
-  cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON -DTAVO_WITH_BENCH=OFF \
-    -DTAVO_WERROR=ON >/dev/null
+  # -O0: with the sanitizers, -O1 takes three quarters longer to compile than
+  # the tests then save in running.
+  cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DTAVO_SANITIZE=ON \
+    -DTAVO_WITH_BENCH=OFF -DTAVO_WERROR=ON >/dev/null
   cmake --build build/sanitize -j "$JOBS"
   # Qt's and fontconfig's process-lifetime caches are not leaks of ours.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
@@ -90,8 +95,9 @@ if [ "${TAVO_SKIP_SANITIZE:-0}" != 1 ]; then
   pass_begin "ThreadSanitizer: reading ahead and writing behind"
   # Only the programs whose tests run that code: the file layer, the receipt
   # runs, converter 2, replacement, postal and the fault sweep over every run.
-  cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE_THREAD=ON -DTAVO_WITH_QT=OFF \
-    -DTAVO_WITH_BENCH=OFF -DTAVO_WERROR=ON >/dev/null
+  # -O1 compiles as fast as -O0 here and the tests run several times faster.
+  cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+    -DTAVO_SANITIZE_THREAD=ON -DTAVO_WITH_QT=OFF -DTAVO_WITH_BENCH=OFF -DTAVO_WERROR=ON >/dev/null
   cmake --build build/tsan -j "$JOBS" --target core_tests receipt_tests linkage_tests replace_tests \
     postal_tests fault_tests
   TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan -L "^(core|receipt|linkage|replace|postal|fault)$"

@@ -65,7 +65,8 @@ if [ ! -e "$QT/lib/fonts/NotoSansCJK-Regular.ttc" ] && [ -w "$QT/lib" ]; then
 fi
 
 JOBS=$(nproc 2>/dev/null || echo 2)
-tavo_configure_windows "$ROOT" "$BUILD" "$QT" -DCMAKE_CROSSCOMPILING_EMULATOR="$RUNNER"
+# Our own code builds without a warning here too.
+tavo_configure_windows "$ROOT" "$BUILD" "$QT" -DCMAKE_CROSSCOMPILING_EMULATOR="$RUNNER" -DTAVO_WERROR=ON
 cmake --build "$BUILD" -j "$JOBS"
 
 # A program that fails is run once more: under load the Wine server now and then
