@@ -81,9 +81,12 @@ pass_end
 if [ "${TAVO_SKIP_SANITIZE:-0}" != 1 ]; then
   pass_begin "AddressSanitizer + UndefinedBehaviorSanitizer"
   # -O0: with the sanitizers, -O1 takes three quarters longer to compile than
-  # the tests then save in running.
+  # the tests then save in running. This pass and the ones after it build
+  # unity files (eight sources compiled as one), which parse the shared headers
+  # once; the build above compiles every file on its own, so an include a file
+  # lacks is still found there.
   cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DTAVO_SANITIZE=ON \
-    -DTAVO_WITH_BENCH=OFF -DTAVO_WERROR=ON >/dev/null
+    -DCMAKE_UNITY_BUILD=ON -DTAVO_WITH_BENCH=OFF -DTAVO_WERROR=ON >/dev/null
   cmake --build build/sanitize -j "$JOBS"
   # Qt's and fontconfig's process-lifetime caches are not leaks of ours.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
@@ -95,9 +98,9 @@ if [ "${TAVO_SKIP_SANITIZE:-0}" != 1 ]; then
   pass_begin "ThreadSanitizer: reading ahead and writing behind"
   # Only the programs whose tests run that code: the file layer, the receipt
   # runs, converter 2, replacement, postal and the fault sweep over every run.
-  # -O1 compiles as fast as -O0 here and the tests run several times faster.
+  # -O1 compiles as fast as -O0 here, and the tests run in two thirds of the time.
   cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-    -DTAVO_SANITIZE_THREAD=ON -DTAVO_WITH_QT=OFF -DTAVO_WITH_BENCH=OFF -DTAVO_WERROR=ON >/dev/null
+    -DCMAKE_UNITY_BUILD=ON -DTAVO_SANITIZE_THREAD=ON -DTAVO_WITH_QT=OFF -DTAVO_WITH_BENCH=OFF -DTAVO_WERROR=ON >/dev/null
   cmake --build build/tsan -j "$JOBS" --target core_tests receipt_tests linkage_tests replace_tests \
     postal_tests fault_tests
   TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan -L "^(core|receipt|linkage|replace|postal|fault)$"

@@ -65,8 +65,11 @@ if [ ! -e "$QT/lib/fonts/NotoSansCJK-Regular.ttc" ] && [ -w "$QT/lib" ]; then
 fi
 
 JOBS=$(nproc 2>/dev/null || echo 2)
-# Our own code builds without a warning here too.
-tavo_configure_windows "$ROOT" "$BUILD" "$QT" -DCMAKE_CROSSCOMPILING_EMULATOR="$RUNNER" -DTAVO_WERROR=ON
+# Our own code builds without a warning here too. Unity files (eight sources
+# compiled as one) parse the shared headers once: the Linux build of
+# ./test.sh compiles every file on its own.
+tavo_configure_windows "$ROOT" "$BUILD" "$QT" -DCMAKE_CROSSCOMPILING_EMULATOR="$RUNNER" -DTAVO_WERROR=ON \
+  -DCMAKE_UNITY_BUILD=ON
 cmake --build "$BUILD" -j "$JOBS"
 
 # A program that fails is run once more: under load the Wine server now and then

@@ -22,8 +22,8 @@ Command AddCheckupCommand(CLI::App& app) {
 
   return {cmd, [o] {
             const Env env = CliEnv(o->outDir);
-            return Report(checkup::ImportCheckups(env, ArgText(o->year), ArgText(o->month), ArgText(o->file),
-                                       ArgText(o->additional)));
+            return Report(checkup::ImportCheckups(env, ArgText(o->year), ArgText(o->month),
+                                                  ArgText(o->file), ArgText(o->additional)));
           }};
 }
 

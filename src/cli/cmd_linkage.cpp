@@ -38,8 +38,10 @@ std::vector<Command> AddLinkageCommands(CLI::App& app) {
   auto [convert1, o1] = AddLinkageCommand(
       app, "convert1",
       "Converter 1: outpatient data file (positional layout) to the EHR linkage CSV");
-  commands.push_back(
-      {convert1, [o = o1] { return Report(linkage::ConvertToCarteCsv(CliEnv(o->outDir), ArgText(o->file))); }});
+  commands.push_back({convert1, [o = o1] {
+                        return Report(
+                            linkage::ConvertToCarteCsv(CliEnv(o->outDir), ArgText(o->file)));
+                      }});
 
   // The year-month comes from line 2 of the file, as the window's selection reads it.
   auto [convert2, o2] = AddLinkageCommand(

@@ -79,7 +79,7 @@ RunResult ReplaceInOutpatientFile(const Env& env, TextView pstFile, const Number
 // The run refuses an output name that `click` (the runs of the same click so
 // far) has already written, and adds its output to `click`.
 RunResult ReplaceInReceiptFile(const Env& env, TextView pstFile, const NumberMap& map,
-               ClickOutputs* click = nullptr);
+                               ClickOutputs* click = nullptr);
 
 // Loads the definition of a run of `mode` (1: CsvSet, 2: CsvSet2). False when
 // the run cannot start; `result`, named for the run history with the

@@ -342,8 +342,9 @@ std::vector<Scenario> Scenarios() {
                  Put(env.programDir / PathFromText(T("202606_carte_特定健診.csv")), "earlier");
                },
                [](const fs::path& root, const Env& env) {
-                 return Succeeded(checkup::ImportCheckups(env, u"08", u"06", P(root / "in" / "checkups.csv"),
-                                               P(root / "in" / "additional.csv")));
+                 return Succeeded(checkup::ImportCheckups(env, u"08", u"06",
+                                                          P(root / "in" / "checkups.csv"),
+                                                          P(root / "in" / "additional.csv")));
                }});
 
   // The confirmation window's move of two outputs; the first replaces an older file.

@@ -22,7 +22,7 @@ using test::WriteBytes;
 
 using Strings = std::vector<std::string>;
 
-const char kFF1Header[] = "施設コード\tデータ識別番号\t受診年月\tコード\t連番\tペイロード1\r\n";
+const char kFF1HeaderLine[] = "施設コード\tデータ識別番号\t受診年月\tコード\t連番\tペイロード1\r\n";
 
 // An FF1 line of 14 fields: data id, year-month, code and payloads 1 and 2.
 std::string Ff1Row(const char* id, const char* ym, const char* code, const char* p1,
@@ -32,11 +32,11 @@ std::string Ff1Row(const char* id, const char* ym, const char* code, const char*
 }
 
 // An 89-field row: columns 0, 1 and 2 given, the rest empty.
-std::string Row(const std::string& c0, const std::string& c1, const std::string& c2) {
+std::string LinkageRow(const std::string& c0, const std::string& c1, const std::string& c2) {
   return c0 + "," + c1 + "," + c2 + std::string(86, ',') + "\r\n";
 }
 
-std::string HeaderLine() {
+std::string LinkageHeaderLine() {
   std::string h = "[0],[1] 氏名,[2],[3] 郵便番号";
   for (int i = 4; i <= 88; ++i) h += ",[" + std::to_string(i) + "]";
   return h + "\r\n";
@@ -80,13 +80,13 @@ const char kNoRecelist[] =
 // Without any header line in the FF1 files the merged file starts with a data
 // line: that patient is kept, as every other.
 TEST_F(Link, FirstPatientKeptWhetherOrNotTheFilesHaveAHeaderLine) {
-  for (const std::string& header : {std::string(kFF1Header), std::string()}) {
+  for (const std::string& header : {std::string(kFF1HeaderLine), std::string()}) {
     WriteBytes(ff1_ / "G_FF1_1.txt", Sjis(header + Ff1Row("D001", "202405", "PT_0002", "甲") +
                                           Ff1Row("D002", "202405", "PT_0002", "乙")));
     const RunResult r = Run();
     ASSERT_TRUE(r.wrote()) << testing::PrintToString(MessageLines(r));
-    EXPECT_EQ(Output(),
-              Sjis(HeaderLine() + Row("D001", "甲", "20240501") + Row("D002", "乙", "20240501")))
+    EXPECT_EQ(Output(), Sjis(LinkageHeaderLine() + LinkageRow("D001", "甲", "20240501") +
+                             LinkageRow("D002", "乙", "20240501")))
         << (header.empty() ? "no header line" : "header line");
   }
 }
@@ -112,11 +112,11 @@ TEST_F(Link, CommasInValuesAndTitlesBecomeFullWidth) {
 // maps D001 to its chart number, so no note about data ids.
 TEST_F(Link, CountsOfTheMergeAndTheBuild) {
   WriteBytes(ff1_ / "G_FF1_202404.txt",
-             Sjis(std::string(kFF1Header) + Ff1Row("D001", "202404", "PT_0002", "旧") +
+             Sjis(std::string(kFF1HeaderLine) + Ff1Row("D001", "202404", "PT_0002", "旧") +
                   Ff1Row("D002", "202404", "PT_0002", "乙") +
                   Ff1Row("D002", "202404", "IO_0003", "222-2222")));
   WriteBytes(ff1_ / "G_FF1_202405.txt",
-             Sjis(std::string(kFF1Header) + Ff1Row("D001", "202405", "PT_0002", "甲") +
+             Sjis(std::string(kFF1HeaderLine) + Ff1Row("D001", "202405", "PT_0002", "甲") +
                   Ff1Row("D001", "202405", "IO_0003", "111-1111") + "\r\n" +
                   Ff1Row("D003", "0", "PT_0002", "年月なし")));
   WriteBytes(ff1_ / "recelist.csv", Sjis("1001,甲,,,D001\r\n"));
@@ -127,9 +127,10 @@ TEST_F(Link, CountsOfTheMergeAndTheBuild) {
   EXPECT_EQ(MessageLines(r), Strings{kDone});
   EXPECT_EQ(Counts(r), (Strings{"FF1ファイル2件の5行を、患者2人の最新月の4行にまとめました",
                                 "4行を書き込みました（追記ファイルから2行）"}));
-  EXPECT_EQ(Output(), Sjis(HeaderLine() + "1001,甲,20240501,111-1111" + std::string(85, ',') +
-                           "\r\nD002,乙,20240501,222-2222" + std::string(85, ',') +
-                           "\r\n5000,追記,20240501\r\n5001,追記二,20240501\r\n"));
+  EXPECT_EQ(Output(),
+            Sjis(LinkageHeaderLine() + "1001,甲,20240501,111-1111" + std::string(85, ',') +
+                 "\r\nD002,乙,20240501,222-2222" + std::string(85, ',') +
+                 "\r\n5000,追記,20240501\r\n5001,追記二,20240501\r\n"));
   // The history names what was read: the column file, the file to append,
   // the FF1 files and the receipt list.
   EXPECT_EQ(ToUtf8(r.operation), "FF1連携");

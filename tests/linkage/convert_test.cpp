@@ -188,7 +188,8 @@ TEST(Converter2, PositionalLayoutWholeFile) {
   const Selection s = SelectFile2(P(FixturePath("linkage/convert2_positional_in.txt")));
   ASSERT_TRUE(s.hasNgt);
   EXPECT_EQ(s.ngt, u"202605");
-  const RunResult r = ConvertToCarteCsvByLayout(env, P(FixturePath("linkage/convert2_positional_in.txt")));
+  const RunResult r =
+      ConvertToCarteCsvByLayout(env, P(FixturePath("linkage/convert2_positional_in.txt")));
   ASSERT_TRUE(r.messages.empty());
   EXPECT_EQ(r.confirmation.message, T("202605_carte.csvが作成されました\n"
                                       "検証で17件の値を空欄にしました（202605_carte_検証.csv）"));
@@ -211,7 +212,8 @@ TEST(Converter2, ItemCodeLayoutWholeFileWithReceiptList) {
   const Env env = MakeEnv(dir.path());
   WriteBytes(env.nivaFf1Dir / "recelist.csv", Fixture("linkage/recelist.csv"));
   WriteBytes(env.programDir / "output.tsv", "kept");
-  const RunResult r = ConvertToCarteCsvByLayout(env, P(FixturePath("linkage/convert2_itemcode_in.txt")));
+  const RunResult r =
+      ConvertToCarteCsvByLayout(env, P(FixturePath("linkage/convert2_itemcode_in.txt")));
   ASSERT_TRUE(r.messages.empty());
   EXPECT_EQ(r.confirmation.firstOutput, T("202606_carte.csv"));
   EXPECT_EQ(r.confirmation.secondOutput, T("202606_carte_検証.csv"));
@@ -232,7 +234,8 @@ TEST(Converter2, ItemCodeLayoutWholeFileWithReceiptList) {
 TEST(Converter2, CommasStayInTheirColumn) {
   TempDir dir;
   const Env env = MakeEnv(dir.path());
-  const RunResult r = ConvertToCarteCsvByLayout(env, P(FixturePath("linkage/convert2_comma_in.txt")));
+  const RunResult r =
+      ConvertToCarteCsvByLayout(env, P(FixturePath("linkage/convert2_comma_in.txt")));
   ASSERT_TRUE(r.messages.empty()) << ToUtf8(r.messages[0].text);
   EXPECT_EQ(ReadBytes(env.programDir / "202606_carte.csv"),
             Fixture("linkage/convert2_comma_expected.csv"));
@@ -595,8 +598,10 @@ TEST(Runs, RefuseAFileOfAnotherKind) {
   const Case cases[] = {
       {"変換1", ConvertToCarteCsv, receipt, shortLine2},
       {"変換1", ConvertToCarteCsv, title, noLine2},
-      {"変換2", [](const Env& e, TextView f) { return ConvertToCarteCsvByLayout(e, f); }, receipt, shortLine2},
-      {"変換2", [](const Env& e, TextView f) { return ConvertToCarteCsvByLayout(e, f); }, title, noLine2},
+      {"変換2", [](const Env& e, TextView f) { return ConvertToCarteCsvByLayout(e, f); }, receipt,
+       shortLine2},
+      {"変換2", [](const Env& e, TextView f) { return ConvertToCarteCsvByLayout(e, f); }, title,
+       noLine2},
       {"変換前ファイル匿名化", Anonymize, receipt, T(" の2行目はタブ区切りではありません。")},
       {"変換前ファイル匿名化", Anonymize, title, T(" には2行目がありません。")},
   };

@@ -233,7 +233,8 @@ TEST_F(ReplaceRun, Mode1KeepsEveryByteItDoesNotReplace) {
   // (ED40, which Windows writes FA5C) in a row that is replaced through its
   // text (a full-width key) and in one that is not replaced.
   const fs::path input = Put("mixed.txt", Fixture("replace/mode1_mixed.txt"));
-  const RunResult r = ReplaceInOutpatientFile(env, PathArg(input), Map(Fixture("replace/mode1_mixed_def.csv"), true));
+  const RunResult r = ReplaceInOutpatientFile(env, PathArg(input),
+                                              Map(Fixture("replace/mode1_mixed_def.csv"), true));
   EXPECT_TRUE(r.messages.empty());
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "mixedR.txt"), Fixture("replace/mode1_mixed_expected.txt"));
@@ -282,8 +283,8 @@ TEST_F(ReplaceRun, Mode2ChangesOnlyTheChartNumbersItReplaces) {
   // and blanks included; the rest of its record stays.
   fs::create_directories(in / "m");
   WriteBytes(in / "m" / "MIXED.UKE", Fixture("replace/mode2_mixed.UKE"));
-  const RunResult r =
-      ReplaceInReceiptFile(env, PathArg(in / "m" / "MIXED.UKE"), Map(Fixture("replace/mode2_def.csv"), false));
+  const RunResult r = ReplaceInReceiptFile(env, PathArg(in / "m" / "MIXED.UKE"),
+                                           Map(Fixture("replace/mode2_def.csv"), false));
   EXPECT_TRUE(r.messages.empty());
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "MIXED_1R.UKE"),
@@ -319,7 +320,8 @@ TEST_F(ReplaceRun, RomanNumeralsFoldAsOtherLetters) {
     SCOPED_TRACE(c.name);
     const NumberMap map = Map(c.definition, !c.mode2);
     const fs::path input = Put(c.mode2 ? "roman.UKE" : "roman.txt", c.content);
-    const RunResult r = c.mode2 ? ReplaceInReceiptFile(env, PathArg(input), map) : ReplaceInOutpatientFile(env, PathArg(input), map);
+    const RunResult r = c.mode2 ? ReplaceInReceiptFile(env, PathArg(input), map)
+                                : ReplaceInOutpatientFile(env, PathArg(input), map);
     ASSERT_TRUE(r.wrote());
     EXPECT_EQ(ReadBytes(r.written[0]), c.expected);
   }
@@ -358,7 +360,8 @@ TEST_F(ReplaceRun, CountsOfNumbersReplacedAndNotFound) {
     SCOPED_TRACE(c.name);
     const NumberMap map = Map("1,9\r\n2,8\r\n", !c.mode2);
     const fs::path input = Put(c.mode2 ? "c.UKE" : "c.txt", c.content);
-    const RunResult r = c.mode2 ? ReplaceInReceiptFile(env, PathArg(input), map) : ReplaceInOutpatientFile(env, PathArg(input), map);
+    const RunResult r = c.mode2 ? ReplaceInReceiptFile(env, PathArg(input), map)
+                                : ReplaceInOutpatientFile(env, PathArg(input), map);
     ASSERT_TRUE(r.wrote());
     std::vector<std::string> counts;
     for (const Text& line : r.counts) counts.push_back(ToUtf8(line));
@@ -447,8 +450,8 @@ TEST_F(ReplaceRun, Mode2KeepsEveryLineEnd) {
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
-    const RunResult r =
-        ReplaceInReceiptFile(env, PathArg(Put("E" + std::to_string(i) + ".UKE", cases[i].first)), map);
+    const RunResult r = ReplaceInReceiptFile(
+        env, PathArg(Put("E" + std::to_string(i) + ".UKE", cases[i].first)), map);
     ASSERT_TRUE(r.wrote());
     EXPECT_EQ(ReadBytes(r.written[0]), cases[i].second);
   }
@@ -471,7 +474,8 @@ TEST_F(ReplaceRun, RecordTooShortStopsWithTheIndexError) {
     SCOPED_TRACE(c.name);
     const NumberMap map = Map("1,2\r\n", !c.mode2);
     const fs::path input = Put(c.mode2 ? "x.UKE" : "x.txt", c.content);
-    const RunResult r = c.mode2 ? ReplaceInReceiptFile(env, PathArg(input), map) : ReplaceInOutpatientFile(env, PathArg(input), map);
+    const RunResult r = c.mode2 ? ReplaceInReceiptFile(env, PathArg(input), map)
+                                : ReplaceInOutpatientFile(env, PathArg(input), map);
     EXPECT_TRUE(r.stopped);
     EXPECT_FALSE(r.wrote());
     ASSERT_EQ(r.messages.size(), 1u);
@@ -483,14 +487,15 @@ TEST_F(ReplaceRun, RecordTooShortStopsWithTheIndexError) {
 TEST_F(ReplaceRun, MissingOrEmptyInputWritesNothing) {
   const NumberMap map = Map("1,2\r\n", false);
   for (bool mode2 : {false, true}) {
-    const RunResult missing =
-        mode2 ? ReplaceInReceiptFile(env, PathArg(in / "none.UKE"), map) : ReplaceInOutpatientFile(env, PathArg(in / "none.txt"), map);
+    const RunResult missing = mode2 ? ReplaceInReceiptFile(env, PathArg(in / "none.UKE"), map)
+                                    : ReplaceInOutpatientFile(env, PathArg(in / "none.txt"), map);
     EXPECT_EQ(missing.messages,
               (std::vector<Message>{{MsgKind::Warning, T("ファイルがありません。")}}));
     EXPECT_FALSE(missing.stopped);
 
     const fs::path empty = Put(mode2 ? "empty.UKE" : "empty.txt", "");
-    const RunResult r = mode2 ? ReplaceInReceiptFile(env, PathArg(empty), map) : ReplaceInOutpatientFile(env, PathArg(empty), map);
+    const RunResult r = mode2 ? ReplaceInReceiptFile(env, PathArg(empty), map)
+                              : ReplaceInOutpatientFile(env, PathArg(empty), map);
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0].kind, MsgKind::Warning);
     EXPECT_NE(r.messages[0].text.find(PathArg(empty)), Text::npos);  // names the file
@@ -505,8 +510,10 @@ TEST_F(ReplaceRun, OutputNamedLikeItsInputInTheProgramFolderIsRefused) {
   const std::string mode2 = "IR,2\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,1\r\n";
   WriteBytes(env.programDir / "data.TXT", mode1);
   WriteBytes(env.programDir / "receiptc.uke", mode2);
-  const RunResult r1 = ReplaceInOutpatientFile(env, PathArg(env.programDir / "data.TXT"), Map("1,2\r\n", true));
-  const RunResult r2 = ReplaceInReceiptFile(env, PathArg(env.programDir / "receiptc.uke"), Map("1,2\r\n", false));
+  const RunResult r1 =
+      ReplaceInOutpatientFile(env, PathArg(env.programDir / "data.TXT"), Map("1,2\r\n", true));
+  const RunResult r2 =
+      ReplaceInReceiptFile(env, PathArg(env.programDir / "receiptc.uke"), Map("1,2\r\n", false));
   for (const RunResult* r : {&r1, &r2}) {
     EXPECT_FALSE(r->wrote());
     ASSERT_EQ(r->messages.size(), 1u);
@@ -518,7 +525,8 @@ TEST_F(ReplaceRun, OutputNamedLikeItsInputInTheProgramFolderIsRefused) {
   EXPECT_EQ(ReadBytes(env.programDir / "receiptc.uke"), mode2);
 
   // The same name from another folder is written into the program folder.
-  const RunResult r3 = ReplaceInReceiptFile(env, PathArg(Put("receiptc.uke", mode2)), Map("1,2\r\n", false));
+  const RunResult r3 =
+      ReplaceInReceiptFile(env, PathArg(Put("receiptc.uke", mode2)), Map("1,2\r\n", false));
   ASSERT_TRUE(r3.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "receiptc.uke"),
             "IR,2\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,2\r\n");
@@ -526,7 +534,8 @@ TEST_F(ReplaceRun, OutputNamedLikeItsInputInTheProgramFolderIsRefused) {
 
 TEST_F(ReplaceRun, EarlierOutputIsReplacedWhole) {
   WriteBytes(env.programDir / "aR.txt", std::string(1000, 'x'));
-  const RunResult r = ReplaceInOutpatientFile(env, PathArg(Put("a.txt", "A\t1\r\n")), Map("1,2\r\n", true));
+  const RunResult r =
+      ReplaceInOutpatientFile(env, PathArg(Put("a.txt", "A\t1\r\n")), Map("1,2\r\n", true));
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "aR.txt"), "A\t1\r\n");
 }

@@ -63,8 +63,8 @@ void TfrmConvert::SelectInput(const QString& chosen) {
 }
 
 void TfrmConvert::Button1Click() {
-  const RunResult result =
-      RunBusy(ctx_.dialogs, [&] { return linkage::ConvertToCarteCsv(ctx_.env, FromQ(Edit1->text())); });
+  const RunResult result = RunBusy(
+      ctx_.dialogs, [&] { return linkage::ConvertToCarteCsv(ctx_.env, FromQ(Edit1->text())); });
   ReportRun(ctx_, this, result);
 }
 

@@ -59,8 +59,9 @@ void TfrmConvert2::SelectInput(const QString& chosen) {
 void TfrmConvert2::Report(const RunResult& result) { ReportRun(ctx_, this, result); }
 
 void TfrmConvert2::Button1Click() {
-  const RunResult result =
-      RunBusy(ctx_.dialogs, [&] { return linkage::ConvertToCarteCsvByLayout(ctx_.env, FromQ(Edit1->text())); });
+  const RunResult result = RunBusy(ctx_.dialogs, [&] {
+    return linkage::ConvertToCarteCsvByLayout(ctx_.env, FromQ(Edit1->text()));
+  });
   Report(result);
 }
 

@@ -153,8 +153,9 @@ void TfrmReplace::Button1Click() {
     // ended the click.
     ClickOutputs click;
     for (const Text& file : files) {
-      const RunResult result =
-          RunBusy(ctx_.dialogs, [&] { return replace::ReplaceInReceiptFile(ctx_.env, file, map_, &click); });
+      const RunResult result = RunBusy(ctx_.dialogs, [&] {
+        return replace::ReplaceInReceiptFile(ctx_.env, file, map_, &click);
+      });
       Report(result);
       if (result.stopped) return;
     }
@@ -167,7 +168,8 @@ void TfrmReplace::Button1Click() {
     Report(load);
     return;
   }
-  Report(RunBusy(ctx_.dialogs, [&] { return replace::ReplaceInOutpatientFile(ctx_.env, file, map_); }));
+  Report(RunBusy(ctx_.dialogs,
+                 [&] { return replace::ReplaceInOutpatientFile(ctx_.env, file, map_); }));
 }
 
 }  // namespace tavo::ui
