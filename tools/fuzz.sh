@@ -13,13 +13,16 @@ SECONDS_EACH=${1:-60}
 BUILD=build/fuzz
 TARGETS=(cp932 strconv comma ini run_ops)
 JOBS=$(nproc 2>/dev/null || echo 2)
-FLAGS="-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+FLAGS="-g1 -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Unity files (eight sources compiled as one) parse the shared headers once;
+# line tables (-g1) are all a crash's backtrace needs.
 cmake -S . -B "$BUILD" "${LAUNCHER[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="$FLAGS" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DTAVO_WITH_QT=OFF -DTAVO_WITH_TESTS=OFF -DTAVO_WITH_BENCH=OFF -DTAVO_WITH_FUZZ=ON >/dev/null
+  -DTAVO_WITH_QT=OFF -DTAVO_WITH_TESTS=OFF -DTAVO_WITH_BENCH=OFF -DTAVO_WITH_FUZZ=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]/#/fuzz_}" >"$BUILD.log" 2>&1 ||
   { tail -30 "$BUILD.log"; echo "fuzz: build failed"; exit 1; }
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <system_error>
 
-#include "core/byte_map.h"
+#include "core/byte_index.h"
 #include "core/bytes.h"
 #include "core/carte.h"
 #include "core/cp932.h"
@@ -226,12 +226,14 @@ Patients CollectPatients(AnyEndLineReader& reader, std::string_view first, Check
                          Verdicts& verdicts) {
   Patients patients;
   // The index maps the patient number's bytes to its place in the list.
-  ByteMap<std::uint32_t> index;
-  // The lines are qualified in batches cut from the bytes read: the patients
-  // of a batch's known numbers are fetched first, and only then looked at.
+  ByteIndex index;
+  // The lines are qualified in batches cut from the bytes read: the table
+  // slots of a batch's patient numbers are fetched first, then their
+  // patients, and only then are they looked at.
   struct Qualified {
     CheckupBytes taken;
     std::string spill;
+    ByteIndex::Probe probe;
     std::size_t line = 0;
     std::uint32_t patient = 0;
   };
@@ -245,18 +247,20 @@ Patients CollectPatients(AnyEndLineReader& reader, std::string_view first, Check
     ++verdicts[static_cast<std::size_t>(why)];
     ++j;
     if (why != LeftOut::kNone) return;
+    q.probe = ByteIndex::MakeProbe(q.taken.p);
+    index.Prefetch(q.probe);
     q.line = j - 1;
     ++batched;
   };
   const auto keepBatch = [&] {
     for (std::size_t k = 0; k < batched; ++k) {
       Qualified& q = batch[k];
-      if (const std::uint32_t* known = index.Find(q.taken.p)) {
+      if (const auto known = index.Find(q.probe)) {
         q.patient = *known;
         PrefetchObject(&patients.list[q.patient].name);
       } else {
         q.patient = static_cast<std::uint32_t>(patients.list.size());
-        index.Insert(q.taken.p, q.patient);
+        index.Insert(q.probe, q.patient);
         patients.list.push_back(Patient{std::string(), std::string(q.taken.p), q.line});
         patients.yms.push_back(0);
       }

@@ -66,9 +66,25 @@ struct ByteHash {
   }
 };
 
+// Equality of byte keys: keys of 4 to 16 bytes (most of ours) compare as two
+// overlapping words each, without a call to memcmp.
 struct ByteEqual {
   using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+  bool operator()(std::string_view a, std::string_view b) const noexcept {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n >= 8 && n <= 16) {
+      return ByteHash::Load64(p) == ByteHash::Load64(q) &&
+             ByteHash::Load64(p + n - 8) == ByteHash::Load64(q + n - 8);
+    }
+    if (n >= 4 && n < 8) {
+      return ByteHash::Load32(p) == ByteHash::Load32(q) &&
+             ByteHash::Load32(p + n - 4) == ByteHash::Load32(q + n - 4);
+    }
+    return n == 0 || std::memcmp(p, q, n) == 0;
+  }
 };
 
 // The table over keys held elsewhere: the owner keeps the viewed bytes in place

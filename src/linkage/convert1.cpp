@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "core/byte_map.h"
+#include "core/byte_index.h"
 #include "core/carte.h"
 #include "core/comma.h"
 #include "core/cp932.h"
@@ -245,7 +245,7 @@ class LineConverter {
       if (static_cast<unsigned char>(c) >= 0x80 || c == '"') return false;
       upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
     }
-    return seenAscii_.Find(std::string_view(upper, key.size())) != nullptr;
+    return seenAscii_.Find(std::string_view(upper, key.size())).has_value();
   }
 
   // Whether a chart number (trimmed, ASCII letters upper-cased) was written.
@@ -255,7 +255,7 @@ class LineConverter {
       if (c >= 0x80) return seen_.count(key) > 0;
       ascii.push_back(static_cast<char>(c));
     }
-    return seenAscii_.Find(ascii) != nullptr;
+    return seenAscii_.Find(ascii).has_value();
   }
   bool KnownBytes(std::string_view trimmed) const {
     return Known(UpperAscii(Cp932Decode(trimmed)));
@@ -270,7 +270,7 @@ class LineConverter {
       if (c >= 0x80) return seen_.insert(key).second;
       ascii.push_back(static_cast<char>(c));
     }
-    return seenAscii_.Insert(ascii, true);
+    return seenAscii_.Insert(ascii, 0);
   }
   bool AdmitBytes(std::string_view trimmed) {
     if (number_ == 1) return false;
@@ -280,7 +280,7 @@ class LineConverter {
       if (static_cast<unsigned char>(c) >= 0x80) return Admit(UpperAscii(Cp932Decode(trimmed)));
       ascii.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c);
     }
-    return seenAscii_.Insert(ascii, true);
+    return seenAscii_.Insert(ascii, 0);
   }
 
   void Emit(Text& row) {
@@ -300,7 +300,7 @@ class LineConverter {
   Text yearMonth_;
   Convert1Counts counts_;
   // Chart numbers already written: those of ASCII as bytes, the others as text.
-  ByteMap<bool> seenAscii_;
+  ByteIndex seenAscii_;
   std::unordered_set<Text> seen_;
   FieldList fields_;
   std::vector<std::string_view> views_;
