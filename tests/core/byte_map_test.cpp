@@ -70,42 +70,6 @@ TEST(ByteMap, AssignAndFindSameAsAStandardMap) {
 // Insert keeps the first value, Assign the last, on keys of 0 to 24 bytes
 // whose bytes include 00 and FF, so that a key differs from another only in
 // a zero byte at its end or in the top bits of a byte.
-// Against std::unordered_map on random keys of 0 to 24 bytes, with repeated
-// keys and misses. The bytes include 00 and FF, so that a key differs from
-// another only in the zero padding of its words or in their top bits.
-TEST(ByteMap, SameAnswersAsAnOrdinaryMapOnZeroAndFFBytes) {
-  std::mt19937 rng(16);
-  static constexpr char kBytes[] = {'0', '1', '\0', '\xFF'};
-  auto key = [&] {
-    std::string k;
-    for (unsigned n = rng() % 25; n > 0; --n) k.push_back(kBytes[rng() % 4]);
-    return k;
-  };
-  ByteMap<std::uint32_t> map;
-  std::unordered_map<std::string, std::uint32_t> plain;
-  for (std::uint32_t i = 0; i < 20000; ++i) {
-    const std::string k = key();
-    if (i % 3 == 0) {
-      map.Assign(k, i);
-      plain[k] = i;
-    } else {
-      EXPECT_EQ(map.Insert(k, i), plain.emplace(k, i).second);
-    }
-  }
-  EXPECT_EQ(map.size(), plain.size());
-  for (int i = 0; i < 20000; ++i) {
-    const std::string k = key();
-    const auto it = plain.find(k);
-    const std::uint32_t* found = map.Find(k, ByteMap<std::uint32_t>::HashOf(k));
-    ASSERT_EQ(found != nullptr, it != plain.end()) << k;
-    if (found) {
-      ASSERT_EQ(*found, it->second) << k;
-    }
-  }
-  map.Clear();
-  EXPECT_EQ(map.Find(""), nullptr);
-}
-
 TEST(ByteMap, InsertKeepsTheFirstValueAssignTheLast) {
   std::mt19937 rng(16);
   static constexpr char kBytes[] = {'0', '1', '\0', '\xFF'};

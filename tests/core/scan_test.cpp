@@ -13,17 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "support/test_util.h"
+
 namespace tavo {
 namespace {
 
-// Random bytes drawn mostly from `alphabet`, now and then any byte.
-std::string RandomBytes(std::mt19937& rng, std::size_t length, std::string_view alphabet) {
-  std::string bytes;
-  for (std::size_t i = 0; i < length; ++i) {
-    bytes += rng() % 8 == 0 ? static_cast<char>(rng() % 256) : alphabet[rng() % alphabet.size()];
-  }
-  return bytes;
-}
+using test::RandomBytes;
 
 TEST(FindCrOrLf, SixteenAtATimeAgreesWithThePlainLoop) {
   std::mt19937 rng(13);

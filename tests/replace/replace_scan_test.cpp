@@ -11,14 +11,7 @@
 namespace tavo::replace {
 namespace {
 
-// Random bytes drawn mostly from `alphabet`, now and then any byte.
-std::string RandomBytes(std::mt19937& rng, std::size_t length, std::string_view alphabet) {
-  std::string bytes;
-  for (std::size_t i = 0; i < length; ++i) {
-    bytes += rng() % 8 == 0 ? static_cast<char>(rng() % 256) : alphabet[rng() % alphabet.size()];
-  }
-  return bytes;
-}
+using test::RandomBytes;
 
 // The lines AnyEndLineReader gives the same file.
 std::vector<std::string> ReferenceLines(const std::filesystem::path& file) {

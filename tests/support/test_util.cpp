@@ -211,4 +211,12 @@ CliRun RunCli(const std::vector<std::string>& args) {
 #endif
 }
 
+std::string RandomBytes(std::mt19937& rng, std::size_t length, std::string_view alphabet) {
+  std::string bytes;
+  for (std::size_t i = 0; i < length; ++i) {
+    bytes += rng() % 8 == 0 ? static_cast<char>(rng() % 256) : alphabet[rng() % alphabet.size()];
+  }
+  return bytes;
+}
+
 }  // namespace tavo::test

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,8 @@ class TempDir {
 };
 
 std::string ReadBytes(const fs::path& file);
+// Random bytes drawn mostly from `alphabet`, now and then any byte.
+std::string RandomBytes(std::mt19937& rng, std::size_t length, std::string_view alphabet);
 void WriteBytes(const fs::path& file, std::string_view bytes);
 
 // The code page 932 bytes of a UTF-8 literal: Sjis("社保,1\r\n").
