@@ -56,6 +56,15 @@ void BlankReport::AddWidened(std::size_t line, std::string_view chart, std::stri
   ++widened_;
 }
 
+void BlankReport::AddUnlisted(std::size_t line, std::string_view chart, std::string_view column,
+                              std::string_view value) {
+  if (unlistedReason_.empty()) {
+    unlistedReason_ = Cp932Encode(T("recelist.csv にないため、データ識別番号のまま"));
+  }
+  Write(line, chart, column, value, unlistedReason_);
+  ++unlisted_;
+}
+
 void BlankReport::Write(std::size_t line, std::string_view chart, std::string_view column,
                         std::string_view value, std::string_view reason) {
   if (!file_) {

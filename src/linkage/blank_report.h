@@ -1,6 +1,7 @@
 // The report of the values that converter 2 blanked because they failed
 // their validation, and of those whose commas it widened so that they keep
-// their column: "<output name without .csv>_検証.csv" beside the output,
+// their column, and of the data identification numbers that recelist.csv
+// lacks: "<output name without .csv>_検証.csv" beside the output,
 // code page 932, CR LF, one line per value. It is started at the first such
 // value, so a run that changes none writes none, and it is put in place
 // together with the output.
@@ -33,9 +34,14 @@ class BlankReport {
   // One value written with its commas widened, as it stood in the input.
   void AddWidened(std::size_t line, std::string_view chart, std::string_view column,
                   std::string_view value);
-  // The values blanked, and those widened.
+  // One data identification number that recelist.csv lacks, written as the
+  // chart number.
+  void AddUnlisted(std::size_t line, std::string_view chart, std::string_view column,
+                   std::string_view value);
+  // The values blanked, those widened, and the numbers recelist.csv lacks.
   std::size_t count() const { return count_; }
   std::size_t widened() const { return widened_; }
+  std::size_t unlisted() const { return unlisted_; }
   const std::filesystem::path& target() const { return target_; }
 
   // Puts the output in place, and the report beside it when there is one.
@@ -51,8 +57,10 @@ class BlankReport {
              std::string_view value, std::string_view reason);
   std::size_t count_ = 0;
   std::size_t widened_ = 0;
+  std::size_t unlisted_ = 0;
   std::string line_;
   std::string widenedReason_;
+  std::string unlistedReason_;
 };
 
 }  // namespace tavo::linkage

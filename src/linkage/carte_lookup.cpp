@@ -34,6 +34,7 @@ void GetCarteBytes(std::string_view t, std::string& out) {
 CarteLookup::CarteLookup(const fs::path& recelist) {
   numbers_.assign(16, NumberSlot{});
   if (!FileExists(recelist)) return;
+  present_ = true;
   LineReader reader(recelist);
   std::string_view line;
   std::array<std::string_view, 5> fields;
@@ -97,6 +98,10 @@ Text ConvCarte(TextView dataId, const DataIdMap& map) {
   const auto it = map.find(k);
   if (it != map.end()) return GetCarte(it->second);
   return k;
+}
+
+bool CarteLookup::ListsWide(TextView dataId) const {
+  return wide_.find(GetCarte(Trim(dataId))) != wide_.end();
 }
 
 }  // namespace tavo::linkage

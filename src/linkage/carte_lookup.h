@@ -84,6 +84,10 @@ class CarteLookup {
 
   const DataIdMap& wide() const { return wide_; }
   std::size_t LongestChart() const { return longest_; }
+  // The file was there: a number it lacks is worth telling.
+  bool present() const { return present_; }
+  // Whether the list holds a data identification number outside ASCII.
+  bool ListsWide(TextView dataId) const;
 
   // A data identification number of ASCII bytes read for the lookup.
   struct Key {
@@ -123,18 +127,25 @@ class CarteLookup {
   std::string_view ConvCarte(std::string_view dataId, Digits& digits) const {
     return ConvCarte(Read(dataId), digits);
   }
-  std::string_view ConvCarte(const Key& k, Digits& digits) const {
+  std::string_view ConvCarte(const Key& k, Digits& digits) const { return Look(k, digits).bytes; }
+
+  // ConvCarte, and whether the list held the number.
+  struct Chart {
+    std::string_view bytes;
+    bool listed = false;
+  };
+  Chart Look(const Key& k, Digits& digits) const {
     const std::string_view t = k.text;
     const std::int64_t v = k.number;
     if (v != 0) {
       const NumberSlot& slot = numbers_[FindNumber(v)];
-      if (slot.entry != 0) return charts_[slot.entry - 1];
+      if (slot.entry != 0) return {charts_[slot.entry - 1], true};
       const auto r = std::to_chars(digits.data(), digits.data() + digits.size(), v);
-      return {digits.data(), static_cast<std::size_t>(r.ptr - digits.data())};
+      return {{digits.data(), static_cast<std::size_t>(r.ptr - digits.data())}, false};
     }
     // GetCarte leaves any other text as it is.
-    if (const std::uint32_t* entry = texts_.Find(t)) return charts_[*entry - 1];
-    return t;
+    if (const std::uint32_t* entry = texts_.Find(t)) return {charts_[*entry - 1], true};
+    return {t, false};
   }
 
  private:
@@ -190,6 +201,7 @@ class CarteLookup {
   std::vector<std::string> charts_;
   std::size_t longest_ = 0;
   DataIdMap wide_;
+  bool present_ = false;
 };
 
 }  // namespace tavo::linkage

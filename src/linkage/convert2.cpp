@@ -384,6 +384,7 @@ class RowWriter {
         rows_(rows),
         report_(report),
         counts_(counts),
+        noteUnlisted_(charts.present()),
         // Bytes a row may add to its fields: commas, line break, "01" of the
         // date, a chart number that is longer than its data identification
         // number.
@@ -403,7 +404,11 @@ class RowWriter {
     if (col != columns_.end() && col->kind == ColumnKind::kCarte && col->source < split.size() &&
         split.ascii(col->source)) {
       const CarteLookup::Key dataId = charts_.Read(split.field(col->source));
-      o = Put(o, charts_.ConvCarte(dataId, digits_));
+      const CarteLookup::Chart chart = charts_.Look(dataId, digits_);
+      o = Put(o, chart.bytes);
+      if (!chart.listed && noteUnlisted_ && !dataId.text.empty()) {
+        NoteUnlisted(*col, split.field(col->source));
+      }
       ++col;
     }
     // A line that holds a comma goes through the columns with its values
@@ -471,12 +476,21 @@ class RowWriter {
         keep = col.rule.KeepsGeneric(field);
         break;
       case ColumnKind::kCarte:
-        return Put(o, charts_.ConvCarte(field, digits_));
+        return WriteChart(o, col, field);
       case ColumnKind::kDate:
         return WriteDate(o, col, field);
     }
     if (keep) return PutPadded(o, field);
     if (report_ && !IsBlankBytes(field)) NoteBlank(col, field);
+    return o;
+  }
+
+  // The chart number of an ASCII field that WriteRow did not write first.
+  char* WriteChart(char* o, const Column& col, std::string_view field) {
+    const CarteLookup::Key dataId = charts_.Read(field);
+    const CarteLookup::Chart chart = charts_.Look(dataId, digits_);
+    o = Put(o, chart.bytes);
+    if (!chart.listed && noteUnlisted_ && !dataId.text.empty()) NoteUnlisted(col, field);
     return o;
   }
 
@@ -519,6 +533,9 @@ class RowWriter {
     encoded_.clear();
     if (col.kind == ColumnKind::kCarte) {
       Cp932EncodeAppend(ConvCarte(decoded_, charts_.wide()), encoded_);
+      if (noteUnlisted_ && !IsBlank(decoded_) && !charts_.ListsWide(decoded_)) {
+        NoteUnlisted(col, field);
+      }
     } else {
       Text checked = decoded_;
       if (col.kind == ColumnKind::kDate) {
@@ -580,6 +597,12 @@ class RowWriter {
   void NoteBlank(const Column& col, std::string_view field) {
     report_->Add(lineNumber_, RowChart(), col.header, field, col.reason);
   }
+  // A data identification number that the list lacks stands as the chart
+  // number: the staff are told which, so that they can check the list.
+  void NoteUnlisted(const Column& col, std::string_view field) {
+    ++counts_.unlisted;
+    if (report_) report_->AddUnlisted(lineNumber_, RowChart(), col.header, field);
+  }
 
   const std::vector<Column>& columns_;
   const ColumnPlan& plan_;
@@ -588,6 +611,8 @@ class RowWriter {
   OutputStream& rows_;
   BlankReport* const report_;
   ConvertCounts& counts_;
+  // Without recelist.csv every number stands as it is, and the run says so once.
+  const bool noteUnlisted_;
   const std::size_t rowExtra_;
   std::size_t lineNumber_ = 0;
   // The row being built and its bound.
@@ -720,10 +745,16 @@ void CountConversion(RunResult& result, const ConvertCounts& counts, const Blank
                       IntToText(static_cast<std::int64_t>(report.count())) + T("件"));
   }
   if (counts.widened > 0) changed.push_back(WidenedText(counts.widened));
-  if (changed.empty()) return;
-  Text line = changed[0];
-  for (std::size_t i = 1; i < changed.size(); ++i) line += T("、") + changed[i];
-  result.Count(line + T("（") + reportName + T(" に記録）"));
+  if (!changed.empty()) {
+    Text line = changed[0];
+    for (std::size_t i = 1; i < changed.size(); ++i) line += T("、") + changed[i];
+    result.Count(line + T("（") + reportName + T(" に記録）"));
+  }
+  if (counts.unlisted > 0) {
+    result.Count(T("recelist.csv にないデータ識別番号: ") +
+                 IntToText(static_cast<std::int64_t>(counts.unlisted)) + T("件（") + reportName +
+                 T(" に記録）"));
+  }
 }
 
 }  // namespace
@@ -767,7 +798,7 @@ RunResult ConvertToCarteCsvByLayout(const Env& env, TextView pstFile) {
       counts = ConvertTSVtoCSV_Reorder(input, target, NumberedOrder(), &report);
     }
     result.HandOver(target, name);
-    if (report.count() > 0 || report.widened() > 0) {
+    if (report.count() > 0 || report.widened() > 0 || report.unlisted() > 0) {
       // The report goes with the output as the second file.
       result.written.push_back(report.target());
       result.confirmation.secondOutput = reportName;
@@ -781,6 +812,12 @@ RunResult ConvertToCarteCsvByLayout(const Env& env, TextView pstFile) {
       result.confirmation.message +=
           u'\n' +
           T("recelist.csv が見つからないため、カルテ番号の列にはデータ識別番号を入れました");
+    }
+    if (counts.unlisted > 0) {
+      result.confirmation.message +=
+          u'\n' + T("recelist.csv にないデータ識別番号が") +
+          IntToText(static_cast<std::int64_t>(counts.unlisted)) +
+          T("件あり、カルテ番号の列にはデータ識別番号のまま入れました（") + reportName + T("）");
     }
     CountConversion(result, counts, report, reportName);
   });

@@ -44,13 +44,16 @@ struct ConvertCounts {
   std::size_t rows = 0;        // rows written after the header
   std::size_t blankLines = 0;  // blank lines skipped (item-code layout)
   std::size_t widened = 0;     // values whose commas became "，"
+  std::size_t unlisted = 0;    // data identification numbers that recelist.csv lacks
 };
 
 // The two conversions (input path, output path). Throw OpError; the output is
 // then left as it was. A value's commas become "，", so that it keeps its
 // column. With a report, every value that a rule blanked is noted in it (not
 // the marks for a value not measured, nor values that were empty already),
-// and every value widened, and the report is put in place with the output.
+// every value widened, and every data identification number that a
+// recelist.csv that is there lacks, and the report is put in place with the
+// output.
 ConvertCounts ConvertTSVtoCSV_Reorder(const fs::path& input, const fs::path& output,
                                       const std::array<int, kNumberedColumnCount>& order,
                                       BlankReport* report = nullptr);

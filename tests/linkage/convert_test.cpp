@@ -217,13 +217,70 @@ TEST(Converter2, ItemCodeLayoutWholeFileWithReceiptList) {
   ASSERT_TRUE(r.messages.empty());
   EXPECT_EQ(r.confirmation.firstOutput, T("202606_carte.csv"));
   EXPECT_EQ(r.confirmation.secondOutput, T("202606_carte_検証.csv"));
+  // 00077 and 0 are not in the list.
   EXPECT_EQ(r.confirmation.message, T("202606_carte.csvが作成されました\n"
-                                      "検証で11件の値を空欄にしました（202606_carte_検証.csv）"));
+                                      "検証で11件の値を空欄にしました（202606_carte_検証.csv）\n"
+                                      "recelist.csv にないデータ識別番号が2件あり、カルテ番号の列に"
+                                      "はデータ識別番号のまま入れました（202606_carte_検証.csv）"));
   EXPECT_EQ(ReadBytes(env.programDir / "202606_carte.csv"),
             Fixture("linkage/convert2_itemcode_expected.csv"));
   EXPECT_EQ(ReadBytes(env.programDir / PathFromText(r.confirmation.secondOutput)),
-            Fixture("linkage/convert2_itemcode_report.csv"));
+            Fixture("linkage/convert2_itemcode_recelist_report.csv"));
   EXPECT_EQ(ReadBytes(env.programDir / "output.tsv"), "kept");
+}
+
+// A data identification number that recelist.csv lacks still goes into the
+// chart-number column as it did (as GetCarte reads it), and is named in the
+// report; the confirmation and the counts say how many. That holds for
+// numbers, other ASCII text and text outside ASCII alike; an empty one is no
+// number to look up. A list that holds them all, or no list at all, notes
+// nothing.
+TEST(Converter2, DataIdsThatTheReceiptListLacks) {
+  TempDir dir;
+  const Env env = MakeEnv(dir.path());
+  const fs::path recelist = env.nivaFf1Dir / "recelist.csv";
+  const fs::path output = env.programDir / "202606_carte.csv";
+  const fs::path report = env.programDir / PathFromText(T("202606_carte_検証.csv"));
+  const fs::path inPath = FixturePath("linkage/convert2_unlisted_in.txt");
+  const Text input = P(inPath);
+  const Text read = T("8行を読み、8行を書き込みました（見出し行を除く）");
+  WriteBytes(recelist, Fixture("linkage/convert2_unlisted_recelist.csv"));
+  RunResult r = ConvertToCarteCsvByLayout(env, input);
+  ASSERT_TRUE(r.messages.empty()) << ToUtf8(r.messages[0].text);
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(r.confirmation.message, T("202606_carte.csvが作成されました\n"
+                                      "recelist.csv にないデータ識別番号が4件あり、カルテ番号の列に"
+                                      "はデータ識別番号のまま入れました（202606_carte_検証.csv）"));
+  EXPECT_EQ(r.confirmation.secondOutput, T("202606_carte_検証.csv"));
+  EXPECT_EQ(r.written, (std::vector<fs::path>{output, report}));
+  EXPECT_EQ(
+      r.counts,
+      (std::vector<Text>{
+          read, T("recelist.csv にないデータ識別番号: 4件（202606_carte_検証.csv に記録）")}));
+  EXPECT_EQ(ReadBytes(output), Fixture("linkage/convert2_unlisted_expected.csv"));
+  EXPECT_EQ(ReadBytes(report), Fixture("linkage/convert2_unlisted_report.csv"));
+  // Counted without a report too.
+  EXPECT_EQ(ConvertNewFmt(inPath, dir / "plain.csv", recelist).unlisted, 4u);
+  EXPECT_EQ(ReadBytes(dir / "plain.csv"), Fixture("linkage/convert2_unlisted_expected.csv"));
+
+  // Every number listed: no report, and the earlier one goes.
+  WriteBytes(recelist, Fixture("linkage/convert2_unlisted_recelist.csv") +
+                           Sjis("9,,,,00456\r\n9,,,,Y1\r\n9,,,,ＣＤ\r\n9,,,,789\r\n"));
+  r = ConvertToCarteCsvByLayout(env, input);
+  EXPECT_EQ(r.confirmation.message, T("202606_carte.csvが作成されました"));
+  EXPECT_EQ(r.counts, std::vector<Text>{read});
+  EXPECT_EQ(ListFiles(env.programDir), std::vector<std::string>{"202606_carte.csv"});
+
+  // No list: every number stands for itself, which the missing list's line
+  // says once.
+  fs::remove(recelist);
+  r = ConvertToCarteCsvByLayout(env, input);
+  EXPECT_EQ(r.confirmation.message,
+            T("202606_carte.csvが作成されました\n"
+              "recelist.csv が見つからないため、カルテ番号の列にはデータ識別番号を入れました"));
+  EXPECT_EQ(r.confirmation.secondOutput, T(""));
+  EXPECT_EQ(r.counts, std::vector<Text>{read});
+  EXPECT_EQ(ListFiles(env.programDir), std::vector<std::string>{"202606_carte.csv"});
 }
 
 // A value's commas become "，" in every kind of column: the chart number, a

@@ -210,15 +210,19 @@ TEST_F(ConvertWindowTest, Converter2BothLayoutsThroughTheWindow) {
     const char* report;
     const char* reportExpected;
     const char* blanked;
-    const char* gallery;  // the confirmation window's picture
+    const char* unlisted;  // the line on data identification numbers recelist.csv lacks
+    const char* gallery;   // the confirmation window's picture
   };
   for (const Case& c :
        {Case{"linkage/convert2_positional_in.txt", "202605_carte.csv",
              "linkage/convert2_positional_expected.csv", "202605_carte_検証.csv",
-             "linkage/convert2_positional_report.csv", "17", "TfrmMsg_convert2_positional"},
+             "linkage/convert2_positional_report.csv", "17", "", "TfrmMsg_convert2_positional"},
         Case{"linkage/convert2_itemcode_in.txt", "202606_carte.csv",
              "linkage/convert2_itemcode_expected.csv", "202606_carte_検証.csv",
-             "linkage/convert2_itemcode_report.csv", "11", "TfrmMsg_convert2_itemcode"}}) {
+             "linkage/convert2_itemcode_recelist_report.csv", "11",
+             "\nrecelist.csv にないデータ識別番号が2件あり、カルテ番号の列にはデータ識別番号のまま"
+             "入れました（202606_carte_検証.csv）",
+             "TfrmMsg_convert2_itemcode"}}) {
     SCOPED_TRACE(c.input);
     TfrmConvert2 w(ctx);
     dlg.messages.clear();
@@ -233,7 +237,7 @@ TEST_F(ConvertWindowTest, Converter2BothLayoutsThroughTheWindow) {
     });
     Click(w, "Button1");
     EXPECT_EQ(message, Q(c.output) + Q("が作成されました\n検証で") + Q(c.blanked) +
-                           Q("件の値を空欄にしました（") + Q(c.report) + Q("）"));
+                           Q("件の値を空欄にしました（") + Q(c.report) + Q("）") + Q(c.unlisted));
     EXPECT_EQ(dlg.MessageLines(), Lines{"情報: 変換前ファイルを選択します"});
     EXPECT_EQ(ReadBytes(env.downloadsDir / c.output), Fixture(c.expected));
     EXPECT_EQ(ReadBytes(env.downloadsDir / PathFromText(T(c.report))), Fixture(c.reportExpected));
