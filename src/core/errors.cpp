@@ -49,6 +49,16 @@ void ThrowWriteError(const std::filesystem::path& file, const std::string&) {
   ThrowWriteError(file, FailureOf(FileAction::kWrite, file));
 }
 
+void ThrowLineTooLong(const std::filesystem::path& file, std::uint64_t lineNumber,
+                      std::size_t limit) {
+  throw RunRefused(
+      T("ファイル ") + PathText(file) + T(" の") +
+      IntToText(static_cast<std::int64_t>(lineNumber)) + T("行目が ") +
+      IntToText(static_cast<std::int64_t>(limit >> 20)) +
+      T("MB を超えているため、読み込めません。\n改行のないファイルか、別の種類のファイルです。"
+        "正しいファイルを選んでください。"));
+}
+
 void ThrowIndexError(long long index) { throw OpError(IndexErrorText(index)); }
 
 }  // namespace tavo

@@ -2,6 +2,8 @@
 // the failures that the system reports with the platform's own wording.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -39,6 +41,19 @@ class OpError : public std::runtime_error {
   Text text_;
   std::optional<SystemError> error_;
 };
+
+// A run that refuses to go on: an input found not to be what it must be
+// while reading it (a line too long to be a record), or an output that would
+// replace an input. Told as a warning; the run writes nothing, and other runs
+// of the same click go on.
+class RunRefused : public OpError {
+ public:
+  using OpError::OpError;
+};
+
+// "ファイル X の N行目が 1MB を超えているため、読み込めません。…"
+[[noreturn]] void ThrowLineTooLong(const std::filesystem::path& file, std::uint64_t lineNumber,
+                                   std::size_t limit);
 
 // Japanese file errors: "ファイル X を開けません。", "… を読み込めません。" or
 // "… に書き込めません。", then on the next line the cause and what to do

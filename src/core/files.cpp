@@ -46,11 +46,7 @@ namespace {
 // Opens for reading (other programs may go on reading, writing and deleting
 // it meanwhile: an input open in Excel is still read) or makes a new file for
 // writing. Fills `error` when it fails.
-std::FILE* OpenFile(const fs::path& path, bool write, SystemError& error) {
-  if (fault::Fails(FileOp::kOpen)) {
-    error = fault::Injected();
-    return nullptr;
-  }
+std::FILE* OpenFileNow(const fs::path& path, bool write, SystemError& error) {
 #ifdef _WIN32
   const HANDLE h = write ? CreateFileW(path.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)
@@ -82,6 +78,27 @@ std::FILE* OpenFile(const fs::path& path, bool write, SystemError& error) {
 }
 
 constexpr std::size_t kChunk = 1 << 16;
+
+template <class Attempt>
+bool Retried(FileOp op, const fs::path& file, SystemError& error, Attempt attempt);
+
+// An output is made new; an input held by another program for a moment (a
+// virus scanner, NIVA still closing it) is waited for as a replace is.
+std::FILE* OpenFile(const fs::path& path, bool write, SystemError& error) {
+  std::FILE* f = nullptr;
+  if (write) {
+    if (fault::Fails(FileOp::kOpen)) {
+      error = fault::Injected();
+      return nullptr;
+    }
+    return OpenFileNow(path, true, error);
+  }
+  Retried(FileOp::kOpen, path, error, [&](SystemError& e) {
+    f = OpenFileNow(path, false, e);
+    return f != nullptr;
+  });
+  return f;
+}
 
 // fwrite of all the bytes; false when any is not written, with `error` filled.
 bool WriteAll(std::FILE* f, const char* bytes, std::size_t n, const fs::path& path,

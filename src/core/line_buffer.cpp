@@ -1,6 +1,7 @@
 #include "core/line_buffer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -53,8 +54,47 @@ LineBuffer::~LineBuffer() {
 }
 
 std::size_t LineBuffer::Refill() {
+  // Also at the end: a last line without a break is refused as well. CR LF
+  // may follow the longest line before its break is seen.
+  if (end_ - begin_ > kLongestLine + 2) RefuseLongLine();
   if (eof_) return 0;
   return reads_.ahead ? RefillAhead() : RefillInPlace();
+}
+
+namespace {
+
+// The number of the line that starts at `offset` of the file: one more than
+// the line ends (CR LF, LF or a lone CR) before it. Read anew: only a refusal
+// needs it.
+std::uint64_t LineNumberAt(const std::filesystem::path& path, std::uint64_t offset) {
+  std::uint64_t breaks = 0;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenForReading(path), &std::fclose);
+  if (!file) return 0;
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  const std::unique_ptr<char[]> buf(new char[kPiece]);
+  bool afterCr = false;
+  for (std::uint64_t done = 0; done < offset;) {
+    std::size_t got = 0;
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, offset - done));
+    if (!ReadChunk(file.get(), buf.get(), want, got) || got == 0) break;
+    for (std::size_t i = 0; i < got; ++i) {
+      const char c = buf[i];
+      breaks += c == '\r' || (c == '\n' && !afterCr);
+      afterCr = c == '\r';
+    }
+    done += got;
+  }
+  return breaks + 1;
+}
+
+}  // namespace
+
+void LineBuffer::RefuseLongLine() const {
+  const char* b = buf_.get();
+  std::size_t start = end_;
+  while (start > begin_ && b[start - 1] != '\n' && b[start - 1] != '\r') --start;
+  if (end_ - start <= kLongestLine) return;
+  ThrowLineTooLong(path_, LineNumberAt(path_, OffsetOf(start)), kLongestLine);
 }
 
 void LineBuffer::EndAt(std::size_t pos) {

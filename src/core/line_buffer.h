@@ -17,6 +17,12 @@ class BackgroundJob;
 
 class LineBuffer {
  public:
+  // The longest line any reader takes, in bytes without its line end: far
+  // beyond a real record. A longer one (a file without line breaks, or not a
+  // text file) is refused (RunRefused) before the buffer grows further, so
+  // that no input takes more memory than a few times this.
+  static constexpr std::size_t kLongestLine = std::size_t{1} << 20;
+
   struct Reads {
     // Bytes of the first read; with `ahead`, of every read.
     std::size_t size = std::size_t{1} << 20;
@@ -62,6 +68,9 @@ class LineBuffer {
   void EndAt(std::size_t pos);
 
  private:
+  // Throws RunRefused when the line being read, the unread bytes after
+  // their last line break, is longer than kLongestLine.
+  void RefuseLongLine() const;
   std::size_t RefillInPlace();
   std::size_t RefillAhead();
   void ReadBlock();  // the second thread's work

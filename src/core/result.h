@@ -65,12 +65,16 @@ struct RunResult {
 
 // Runs `body`, a run's work, and turns what stops it into the error that ends
 // the click: a file that cannot be read or written, memory running out, or
-// any other failure. Nothing the body wrote is reported as written (its
-// outputs are atomic files that were not committed, or that it removed).
+// any other failure; an input refused on its content is a warning instead. Nothing the body wrote
+// is reported as written (its outputs are atomic files that were not committed, or that it
+// removed).
 template <typename Body>
 void Guarded(RunResult& r, Body&& body) {
   try {
     body();
+  } catch (const RunRefused& e) {
+    r.written.clear();
+    r.Warn(e.text());
   } catch (const OpError& e) {
     r.FailWith(e.text());
   } catch (const std::bad_alloc&) {

@@ -22,6 +22,29 @@ std::size_t FindCrOrLf(const char* p, std::size_t n) {
 #endif
 }
 
+std::size_t FindNonAsciiPlain(const char* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c >= 0x80 || c == 0) return i;
+  }
+  return n;
+}
+
+std::size_t FindNonAscii(const char* p, std::size_t n) {
+#if TAVO_SSE2
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = simd::Load16(p + i);
+    // The sign bit is set for bytes 80..FF; 00 is compared for.
+    const unsigned hits = simd::Bits(v) | simd::Bits(simd::Same(v, '\0'));
+    if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(hits));
+  }
+  return i + FindNonAsciiPlain(p + i, n - i);
+#else
+  return FindNonAsciiPlain(p, n);
+#endif
+}
+
 std::size_t FindCrOrLfNotingPlain(std::string_view bytes, char mark, bool& seen) {
   std::size_t at = 0;
   seen = false;

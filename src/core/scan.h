@@ -104,6 +104,11 @@ std::size_t CutLeadingFields(std::string_view line, char c, std::string_view (&f
   return found;
 }
 
+// Offset of the first byte at or above 80 (or of a 00, which no text file
+// holds) in the n bytes at p, or n when there is none: where ASCII text stops.
+std::size_t FindNonAsciiPlain(const char* p, std::size_t n);
+std::size_t FindNonAscii(const char* p, std::size_t n);
+
 // The first position from `from` on where `key` stands in `text`, or npos.
 // Keys such as patient numbers are mostly digits in lines full of digits, so
 // a search led by the first byte alone stops at nearly every position; with

@@ -97,7 +97,8 @@ TEST(AnyEndLineReader, LineEndsCutByTheReadBuffer) {
 
 TEST(AnyEndLineReader, LinesLongerThanTheBufferAndOddUtf16Lengths) {
   TempDir dir;
-  const std::string longLine(3 << 20, 'y');
+  // As long as a line may be: more than the 1 MiB a read takes, with the line before it.
+  const std::string longLine(LineBuffer::kLongestLine, 'y');
   struct Case {
     std::string bytes;
     std::vector<Text> lines;

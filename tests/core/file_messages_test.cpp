@@ -140,7 +140,8 @@ TEST(FileMessages, ReadingSaysTheCauseToo) {
        TAVO_CODE(1117, EIO)},
   };
   for (const Case& c : cases) {
-    fault::ArmAt(c.op, 1, {c.cause});
+    // Through every retry: an input held for a moment is waited for.
+    fault::ArmAt(c.op, 1, std::vector<FileCause>(7, c.cause));
     const Text error = ErrorOf([&] { ReadLinesCp932(in); });
     fault::Disarm();
     EXPECT_EQ(error, T("ファイル ") + PathText(in) + T(c.text) + Code(c.code));

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/fault.h"
+#include "core/files.h"
 #include "support/test_util.h"
 
 namespace tavo {
@@ -247,6 +249,80 @@ TEST(LineBuffer, MissingFileAndFolderAreOpenErrors) {
         ThrowOpenError(dir / "folder", SystemError{FileCause::kIsFolder, 0});
       } catch (const OpError& expected) {
         EXPECT_EQ(e.text(), expected.text());
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavo
+
+namespace tavo {
+namespace {
+
+// Every reader over the buffer stops at a line longer than the limit with a
+// refusal naming the file and the line, whatever ends the lines before it;
+// a line of the limit's length is read whole.
+TEST(LineBuffer, ALineLongerThanTheLimitIsRefusedByEveryReader) {
+  TempDir dir;
+  const std::size_t limit = LineBuffer::kLongestLine;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a line without end after two lines", "IR,1\r\nRE,1\n" + std::string(3 * limit, 'x'), true},
+      // Refused once the reader reads on past the limit: at the latest after
+      // one more read of the reader's size (1 MiB here).
+      {"a long line with its break", "IR,1\r\nRE,1\r" + std::string(2 * limit + 10, 'x') + "\r\n",
+       true},
+      {"a line of the limit", "IR,1\r\nRE,1\r\n" + std::string(limit, 'x') + "\r\nRE,2\r\n", false},
+  };
+  using Read = std::function<std::size_t(const fs::path&)>;
+  const std::pair<const char*, Read> readers[] = {
+      {"LineReader",
+       [](const fs::path& p) {
+         LineReader r(p);
+         std::string_view line;
+         std::size_t n = 0;
+         while (r.NextBytes(line)) ++n;
+         return n;
+       }},
+      {"AnyEndLineReader",
+       [](const fs::path& p) {
+         AnyEndLineReader r(p);
+         std::string_view line;
+         std::size_t n = 0;
+         while (r.NextBytes(line)) ++n;
+         return n;
+       }},
+      {"AnyEndLineReader read ahead",
+       [](const fs::path& p) {
+         AnyEndLineReader r(
+             p, AnyEndLineReader::Marks::kCp932,
+             LineBuffer::Reads{.size = 1 << 16, .least = 1, .slack = 8, .ahead = true});
+         std::string_view line;
+         std::size_t n = 0;
+         while (r.NextBytes(line)) ++n;
+         return n;
+       }},
+      {"LoadLeadingLines", [](const fs::path& p) { return LoadLeadingLines(p, 5).size(); }},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir / "in.txt";
+    WriteBytes(file, c.bytes);
+    for (const auto& [name, read] : readers) {
+      if (!c.refused) {
+        EXPECT_NO_THROW(read(file)) << c.what << " / " << name;
+        continue;
+      }
+      try {
+        read(file);
+        ADD_FAILURE() << c.what << " / " << name << ": not refused";
+      } catch (const RunRefused& e) {
+        EXPECT_NE(e.text().find(PathText(file)), Text::npos) << c.what << " / " << name;
+        EXPECT_NE(e.text().find(T("3行目")), Text::npos) << ToUtf8(e.text());
       }
     }
   }

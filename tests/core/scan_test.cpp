@@ -57,6 +57,24 @@ TEST(FindCrOrLf, TableOfBreaksAroundTheBlocks) {
   }
 }
 
+TEST(FindNonAscii, SixteenAtATimeAgreesWithThePlainLoop) {
+  std::mt19937 rng(31);
+  for (int round = 0; round < 20000; ++round) {
+    // Mostly ASCII, with now and then a high byte or a 00 anywhere in a block.
+    std::string bytes(rng() % 100, 'a');
+    for (char& c : bytes)
+      c = rng() % 50 ? static_cast<char>(0x20 + rng() % 0x5F) : "\x80\xFF\0\x7F"[rng() % 4];
+    const std::size_t from = bytes.empty() ? 0 : rng() % bytes.size();
+    const std::size_t n = bytes.size() - from;
+    const std::size_t at = FindNonAscii(bytes.data() + from, n);
+    ASSERT_EQ(at, FindNonAsciiPlain(bytes.data() + from, n)) << round;
+    for (std::size_t i = 0; i < at; ++i) {
+      const auto c = static_cast<unsigned char>(bytes[from + i]);
+      ASSERT_TRUE(c != 0 && c < 0x80) << round;
+    }
+  }
+}
+
 TEST(FindCrOrLfNoting, LineEndSearchesAgree) {
   std::mt19937 rng(99);
   for (int round = 0; round < 20000; ++round) {
