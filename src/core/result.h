@@ -50,6 +50,7 @@ struct RunResult {
   // The error that ends the click: nothing counts as written.
   void FailWith(Text why) {
     written.clear();
+    confirmation = {};
     Error(std::move(why));
     stopped = true;
   }

@@ -21,6 +21,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/output_stream.h"
+#include "core/run_frame.h"
 #include "core/strconv.h"
 #include "receipt/record_scan.h"
 
@@ -240,50 +241,61 @@ Text DecodeTrimmed(Bytes b) { return Cp932Decode(TrimBytes(b)); }
 
 Text KindText(bool kokuho) { return kokuho ? T("国保") : T("社保"); }
 
-const Text& MissingFileText() {
-  static const Text t = T("ファイルがありません。");
-  return t;
+// The receipt file a run reads: the kind test of the file selection (the
+// 4th character of the first line, '1' for 社保 and '2' for 国保), then
+// Shift_JIS records.
+RunInput ReceiptRunInput(TextView pstFile, ReceiptKind expected) {
+  RunInput in;
+  in.path = Text(pstFile);
+  in.label = expected == ReceiptKind::Shaho    ? T("社保のファイル")
+             : expected == ReceiptKind::Kokuho ? T("国保のファイル")
+                                               : T("レセ電データ");
+  in.what = T("レセ電データ");
+  in.kind = [pstFile = Text(pstFile), expected](const fs::path& path, RunResult& r) {
+    const std::vector<Text> lines = LoadLeadingLines(path, 1);
+    const char16_t kind = !lines.empty() && lines[0].size() >= 4 ? lines[0][3] : u'\0';
+    const bool ok = expected == ReceiptKind::Shaho    ? kind == u'1'
+                    : expected == ReceiptKind::Kokuho ? kind == u'2'
+                                                      : kind == u'1' || kind == u'2';
+    if (!ok) {
+      r.Warn(pstFile + u"\n" +
+             T(expected == ReceiptKind::Shaho ? "社保のレセ電データではありません。"
+               : expected == ReceiptKind::Kokuho ? "国保のレセ電データではありません。"
+                                                 : "社保・国保のレセ電データではありません。"));
+    }
+    return ok;
+  };
+  return in;
 }
 
-// The output name is known only at the end: it must neither be the input nor
-// an output of an earlier run of the same click.
-bool Refuses(RunResult& r, const fs::path& target, const Text& name, const fs::path& input,
-             TextView pstFile, const ClickOutputs* click) {
-  return r.RefusesOverwrite(target, name, {input}) ||
-         (click && click->Refuses(target, name, pstFile, r));
-}
-
-// Where a receipt run's output is named at its end: `name` in the program
-// folder, unless that would replace the input or an output of the same click.
-// Hands the file over as the 社保 or 国保 file, with "<kind><what>が作成されました".
-// False when it was refused (with the warning).
-bool CommitReceiptOutput(RunResult& r, OutputStream& out, const fs::path& target, const Text& name,
-                         const fs::path& input, TextView pstFile, ClickOutputs* click, bool kokuho,
-                         const Text& what) {
-  if (Refuses(r, target, name, input, pstFile, click)) return false;
-  out.CommitAs(target);
-  if (click) click->Add(target, pstFile);
-  r.written.push_back(target);
+// The output of a receipt run is named at its end, from the last IR record:
+// handed over as the 社保 or 国保 file, with "<kind><what>が作成されました".
+void NameReceiptOutput(RunFrame& frame, OutputStream& out, const Env& env, const Text& name,
+                       bool kokuho, const Text& what) {
+  frame.Name(out, env.ProgramFile(PathFromText(name)), name);
+  RunResult& r = frame.result();
   r.confirmation.message = KindText(kokuho) + what + T("が作成されました");
   (kokuho ? r.confirmation.secondOutput : r.confirmation.firstOutput) = name;
-  return true;
 }
 
-// The kind test of the file selection: the 4th character of the first line,
-// '1' for 社保 and '2' for 国保. A file of another kind (an outpatient file
-// typed into a box, say) is named in a warning and not run.
-bool IsReceiptOfKind(RunResult& r, const fs::path& path, TextView pstFile, ReceiptKind expected) {
-  const std::vector<Text> lines = LoadLeadingLines(path, 1);
-  const char16_t kind = !lines.empty() && lines[0].size() >= 4 ? lines[0][3] : u'\0';
-  const bool ok = expected == ReceiptKind::Shaho    ? kind == u'1'
-                  : expected == ReceiptKind::Kokuho ? kind == u'2'
-                                                    : kind == u'1' || kind == u'2';
-  if (ok) return true;
-  r.Warn(Text(pstFile) + u"\n" +
-         T(expected == ReceiptKind::Shaho    ? "社保のレセ電データではありません。"
-           : expected == ReceiptKind::Kokuho ? "国保のレセ電データではありません。"
-                                             : "社保・国保のレセ電データではありません。"));
-  return false;
+// Reads the records of `reader` to `record` one by one: an index error of
+// a record too short keeps its text and is told with the file and the line.
+template <class Record>
+void ReadRecords(LineReader& reader, const fs::path& path, Record&& record) {
+  std::uint64_t lineNumber = 0;
+  std::string_view line;
+  try {
+    while (reader.NextBytes(line)) {
+      ++lineNumber;
+      record(line);
+    }
+  } catch (const RunRefused&) {
+    throw;
+  } catch (const OpError& e) {
+    if (e.error()) throw;  // a file that fails names itself
+    throw OpError(e.text() + u'\n' + T("ファイル ") + PathText(path) + T(" の") +
+                  IntToText(static_cast<std::int64_t>(lineNumber)) + T("行目"));
+  }
 }
 
 Text BranchModeText(const BranchOptions& options) {
@@ -317,10 +329,19 @@ bool ReadKeptPositions(const BranchOptions& options, RunResult& r, std::int32_t&
   return true;
 }
 
+// Positions of mode 1 that leave patient numbers empty would send claims
+// without them: the run writes nothing.
+[[noreturn]] void RefuseEmptiedNumbers(const BranchOptions& options, std::int64_t emptied) {
+  throw RunRefused(T("指定の位置（") + Trim(options.fromText) + T("～") + Trim(options.toText) +
+                   T("番目）では、患者番号 ") + IntToText(emptied) +
+                   T("件が空欄になるため、作成しません。\n患者番号の桁数を確かめて、位置を指定し直"
+                     "してください。"));
+}
+
 // An RE record with its patient number (field 14) shortened by the chosen
-// mode; true when the number changed.
+// mode; true when the number changed. `emptied`: a number became empty.
 bool AppendWithoutBranch(Bytes line, const BranchOptions& options, std::int32_t from,
-                         std::int32_t to, Fields& fields, OutputBlock& buf) {
+                         std::int32_t to, Fields& fields, OutputBlock& buf, bool& emptied) {
   std::size_t begin = 0;
   std::size_t end = 0;
   if (options.mode == 0 && PlainFieldBounds(line, 13, begin, end)) {
@@ -343,6 +364,7 @@ bool AppendWithoutBranch(Bytes line, const BranchOptions& options, std::int32_t 
       fields.Set(13, Cp932Encode(GetKnjBng2(number, from, to)));
     }
     changed = fields.At(13) != old;
+    emptied = fields.At(13).empty() && !TrimBytes(old).empty();
   }
   fields.AppendJoined(buf);
   return changed;
@@ -355,28 +377,22 @@ bool AppendWithoutBranch(Bytes line, const BranchOptions& options, std::int32_t 
 RunResult RemoveBranchNumbers(const Env& env, TextView pstFile, const BranchOptions& options,
                               ClickOutputs* click, ReceiptKind expected) {
   RunResult r;
-  const fs::path path = PathFromText(pstFile);
-  r.Describe(T("枝番除去"), BranchModeText(options), {path});
-  if (!FileExists(path)) {
-    r.Warn(MissingFileText());
-    return r;
-  }
-  std::int32_t KStart = 0;
-  std::int32_t KEnd = 0;
-  if (options.mode == 1 && !ReadKeptPositions(options, r, KStart, KEnd)) return r;
-
-  Guarded(r, [&] {
-    if (!IsReceiptOfKind(r, path, pstFile, expected)) return;
+  RunFrame frame(r, T("枝番除去"), BranchModeText(options), click);
+  const fs::path path = frame.Reads(ReceiptRunInput(pstFile, expected));
+  frame.Run([&] {
+    std::int32_t KStart = 0;
+    std::int32_t KEnd = 0;
+    if (options.mode == 1 && !ReadKeptPositions(options, r, KStart, KEnd)) return;
     bool kokuho = false;
     Text F;
     std::int64_t records = 0;
     std::int64_t changed = 0;
+    std::int64_t emptied = 0;
     LineReader reader(path);
-    OutputStream out(env.ProgramFile("RECEIPTC.uke"));
+    OutputStream& out = frame.Writes(env.ProgramFile("RECEIPTC.uke"), Text());
     Fields fields;
-    std::string_view line;
     out.Run([&] {
-      while (reader.NextBytes(line)) {
+      ReadRecords(reader, path, [&](std::string_view line) {
         OutputBlock& buf = out.block();
         const int id = RecordId(line);
         if (id == Id('I', 'R')) {
@@ -386,20 +402,20 @@ RunResult RemoveBranchNumbers(const Env& env, TextView pstFile, const BranchOpti
           buf.Append(line);
         } else if (id == Id('R', 'E')) {
           ++records;
-          changed += AppendWithoutBranch(line, options, KStart, KEnd, fields, buf);
+          bool empty = false;
+          changed += AppendWithoutBranch(line, options, KStart, KEnd, fields, buf, empty);
+          emptied += empty;
         } else {
           buf.Append(line);
         }
         buf.Append("\r\n");
         out.Filled();
-      }
+      });
     });
+    if (emptied > 0) RefuseEmptiedNumbers(options, emptied);
     const Text name =
         SafeFileName(u"(" + F + (kokuho ? T("提出_国保") : T("提出_社保")) + u")RECEIPTC.uke");
-    const fs::path target = env.ProgramFile(PathFromText(name));
-    if (!CommitReceiptOutput(r, out, target, name, path, pstFile, click, kokuho,
-                             T("の枝番除去ファイル")))
-      return;
+    NameReceiptOutput(frame, out, env, name, kokuho, T("の枝番除去ファイル"));
     r.Count(KindText(kokuho) + T("：RE ") + IntToText(records) + T("件を読み、患者番号 ") +
             IntToText(changed) + T("件を変更しました"));
   });
@@ -499,15 +515,10 @@ bool AnonymizeSplitRecord(int id, Bytes line, bool kokuho, Fields& fields, Outpu
 RunResult AnonymizeReceipt(const Env& env, TextView pstFile, ClickOutputs* click,
                            ReceiptKind expected) {
   RunResult r;
-  const fs::path path = PathFromText(pstFile);
-  r.Describe(T("匿名化"), Text(), {path});
-  if (!FileExists(path)) {
-    r.Warn(MissingFileText());
-    return r;
-  }
+  RunFrame frame(r, T("匿名化"), Text(), click);
+  const fs::path path = frame.Reads(ReceiptRunInput(pstFile, expected));
 
-  Guarded(r, [&] {
-    if (!IsReceiptOfKind(r, path, pstFile, expected)) return;
+  frame.Run([&] {
     static const std::string kClinicCode = "0123456";
     static const std::string kClinicName = Cp932Encode(T("NIVAクリニック"));
     static const std::string kPhone = "012-345-6789";
@@ -517,16 +528,15 @@ RunResult AnonymizeReceipt(const Env& env, TextView pstFile, ClickOutputs* click
     std::int64_t names = 0;
     std::int64_t removed = 0;
     LineReader reader(path);
-    OutputStream out(env.ProgramFile("RECEIPT.UKE"));
+    OutputStream& out = frame.Writes(env.ProgramFile("RECEIPT.UKE"), Text());
     Fields fields;
     RecordScan scan;
-    std::string_view line;
     out.Run([&] {
-      while (reader.NextBytes(line)) {
+      ReadRecords(reader, path, [&](std::string_view line) {
         const int id = RecordId(line);
         if (id == Id('S', 'J') || id == Id('C', 'O')) {
           ++removed;
-          continue;
+          return;
         }
         names += id == Id('R', 'E');
         OutputBlock& buf = out.block();
@@ -545,13 +555,10 @@ RunResult AnonymizeReceipt(const Env& env, TextView pstFile, ClickOutputs* click
         }
         buf.Append("\r\n");
         out.Filled();
-      }
+      });
     });
     const Text name = SafeFileName(F + (kokuho ? u"_2" : u"_1") + u".UKE");
-    const fs::path target = env.ProgramFile(PathFromText(name));
-    if (!CommitReceiptOutput(r, out, target, name, path, pstFile, click, kokuho,
-                             T("の匿名化ファイル")))
-      return;
+    NameReceiptOutput(frame, out, env, name, kokuho, T("の匿名化ファイル"));
     r.Count(KindText(kokuho) + T("：患者名 ") + IntToText(names) +
             T("件をダミーに置き換え、SJ・CO ") + IntToText(removed) + T("行を除きました"));
   });

@@ -58,6 +58,8 @@ TEST_F(ReceiptCli, MessagesAndStops) {
            "」の変換後のファイルと同じになるため、作成しません。\n";
   };
   const std::string shortRe = In("short.UKE", "RE,1,2\r\n");
+  const std::string withNumber =
+      In("number.UKE", "IR,1,13,1,1,,x,202604,00,0\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,12345-1\r\n");
   struct Case {
     std::vector<std::string> args;
     int exitCode;
@@ -68,7 +70,8 @@ TEST_F(ReceiptCli, MessagesAndStops) {
       // A missing file is warned about; the next file is still run.
       {{"branch-removal", "--out-dir", outDir_, (dir_ / "none.UKE").string(), good},
        0,
-       "警告: ファイルがありません。\n" + branchCounts,
+       "警告: ファイルがありません。\nレセ電データ：" + (dir_ / "none.UKE").string() + "\n" +
+           branchCounts,
        {"(202604提出_社保)RECEIPTC.uke"}},
       // Position warnings, once per file.
       {{"branch-removal", "--mode", "1", "--to", "5", "--out-dir", outDir_, good, good},
@@ -101,11 +104,18 @@ TEST_F(ReceiptCli, MessagesAndStops) {
       // An index error ends the command: the next file is not run.
       {{"branch-removal", "--out-dir", outDir_, shortRe, good},
        1,
-       "エラー: リストのインデックスが範囲を超えています (13)\n",
+       "エラー: リストのインデックスが範囲を超えています (13)\nファイル " + shortRe + " の1行目\n",
        {}},
       {{"anonymize", "--out-dir", outDir_, shortRe, good},
        1,
-       "エラー: リストのインデックスが範囲を超えています (4)\n",
+       "エラー: リストのインデックスが範囲を超えています (4)\nファイル " + shortRe + " の1行目\n",
+       {}},
+      // Positions past the end of every patient number: nothing is written.
+      {{"branch-removal", "--mode", "1", "--from", "20", "--to", "30", "--out-dir", outDir_,
+        withNumber},
+       1,
+       "警告: 指定の位置（20～30番目）では、患者番号 1件が空欄になるため、作成しません。\n"
+       "患者番号の桁数を確かめて、位置を指定し直してください。\n",
        {}},
   };
   for (const auto& c : cases) {

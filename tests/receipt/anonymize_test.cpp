@@ -84,17 +84,25 @@ TEST_F(Anonymize, ShortRecordStops) {
   struct Case {
     std::string input;
     int index;
+    const char* line;  // of the short record, named after the index error
   };
   const Case cases[] = {
-      {"IR,1\r\n", 7},      {"IR,1,13,1,1\r\n", 7},   {"IR,1,13,1,1,,x,202604,00\r\n", 9},
-      {ir + "RE\r\n", 1},   {ir + "RE,1,2,3\r\n", 4}, {ir + "HO,1,2\r\n", 3},
-      {ir + "KO,1\r\n", 2},
+      {"IR,1\r\n", 7, "1"},
+      {"IR,1,13,1,1\r\n", 7, "1"},
+      {"IR,1,13,1,1,,x,202604,00\r\n", 9, "1"},
+      {ir + "RE\r\n", 1, "2"},
+      {ir + "RE,1,2,3\r\n", 4, "2"},
+      {ir + "HO,1,2\r\n", 3, "2"},
+      {ir + "SJ,1\r\nCO,2\r\nKO,1\r\n", 2, "4"},
   };
   test::WriteBytes(Out("202604_1.UKE"), "earlier");
   for (const auto& c : cases) {
-    const RunResult r = AnonymizeReceipt(env_, Input(c.input));
+    const Text path = Input(c.input);
+    const RunResult r = AnonymizeReceipt(env_, path);
     ASSERT_EQ(r.messages.size(), 1u) << c.input;
-    EXPECT_EQ(r.messages[0], (Message{MsgKind::Error, IndexErrorText(c.index)})) << c.input;
+    EXPECT_EQ(r.messages[0], (Message{MsgKind::Error, IndexErrorText(c.index) + T("\nファイル ") +
+                                                          path + T(" の") + T(c.line) + T("行目")}))
+        << c.input;
     EXPECT_TRUE(r.stopped);
     EXPECT_TRUE(r.written.empty());
     EXPECT_EQ(ListFiles(env_.programDir), std::vector<std::string>{"202604_1.UKE"});
@@ -105,7 +113,8 @@ TEST_F(Anonymize, ShortRecordStops) {
 TEST_F(Anonymize, MissingFileAndNoIrRecord) {
   const RunResult missing = AnonymizeReceipt(env_, u"");
   ASSERT_EQ(missing.messages.size(), 1u);
-  EXPECT_EQ(missing.messages[0], (Message{MsgKind::Warning, T("ファイルがありません。")}));
+  EXPECT_EQ(missing.messages[0],
+            (Message{MsgKind::Warning, T("ファイルがありません。\nレセ電データ：")}));
   EXPECT_TRUE(ListFiles(env_.programDir).empty());
 
   const RunResult r = AnonymizeReceipt(env_, Input("SY,1\r\n\x1A"));

@@ -1,6 +1,7 @@
 // Whole branch-removal runs: output bytes, names, hand-over and stops.
 #include <gtest/gtest.h>
 
+#include "core/cp932.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "receipt/receipt_ops.h"
@@ -137,7 +138,10 @@ TEST_F(BranchRemoval, MissingFileWarns) {
   for (const Text& path : {Text(), T("/no/such/file.UKE"), PathText(dir_.path())}) {
     const RunResult r = RemoveBranchNumbers(env_, path, {});
     ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_EQ(r.messages[0], (Message{MsgKind::Warning, T("ファイルがありません。")}));
+    // The box and the path it holds are named: a drive or server that is not
+    // there is seen at once.
+    EXPECT_EQ(r.messages[0],
+              (Message{MsgKind::Warning, T("ファイルがありません。\nレセ電データ：") + path}));
     EXPECT_FALSE(r.stopped);
   }
   EXPECT_TRUE(ListFiles(env_.programDir).empty());
@@ -147,18 +151,21 @@ TEST_F(BranchRemoval, ShortRecordStopsAndLeavesEarlierOutput) {
   struct Case {
     std::string input;
     const char* message;
+    const char* line;  // of the short record, named after the index error
   };
   const Case cases[] = {
-      {"IR,1,13,1,1,,x\r\n", "リストのインデックスが範囲を超えています (7)"},
-      {"IR,1\r\n", "リストのインデックスが範囲を超えています (7)"},
+      {"IR,1,13,1,1,,x\r\n", "リストのインデックスが範囲を超えています (7)", "1"},
+      {"IR,1\r\n", "リストのインデックスが範囲を超えています (7)", "1"},
       {"IR,1,13,1,1,,x,202604\r\n" + Re("1", "a", "1") + "\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12\r\n",
-       "リストのインデックスが範囲を超えています (13)"},
+       "リストのインデックスが範囲を超えています (13)", "3"},
   };
   test::WriteBytes(Out(kShahoName), "earlier");
   for (const auto& c : cases) {
-    const RunResult r = RemoveBranchNumbers(env_, Input(c.input), {});
+    const Text path = Input(c.input);
+    const RunResult r = RemoveBranchNumbers(env_, path, {});
     ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_EQ(r.messages[0], (Message{MsgKind::Error, T(c.message)}));
+    EXPECT_EQ(r.messages[0], (Message{MsgKind::Error, T(c.message) + T("\nファイル ") + path +
+                                                          T(" の") + T(c.line) + T("行目")}));
     EXPECT_TRUE(r.stopped);
     EXPECT_TRUE(r.written.empty());
     EXPECT_TRUE(r.confirmation.message.empty());
@@ -249,6 +256,92 @@ TEST_F(BranchRemoval, RefusesAFileThatIsNotOfTheExpectedKind) {
     if (*c.warning) {
       EXPECT_EQ(ListFiles(env_.programDir), std::vector<std::string>{}) << c.bytes;
     }
+  }
+}
+
+}  // namespace
+}  // namespace tavo::receipt
+
+namespace tavo::receipt {
+namespace {
+
+using namespace std::string_literals;
+
+class ReceiptInputs : public test::ReceiptRunTest {};
+
+// A receipt file saved in another encoding, or no text, is refused before
+// anything is written, with a warning that names the file and what it holds;
+// a line without an end is refused with its line number. The runs of both
+// receipt operations read their files alike.
+TEST_F(ReceiptInputs, OtherEncodingsAndEndlessLinesAreRefusedAndNothingWritten) {
+  const std::string sjis = Fixture("receipt/shaho.UKE");
+  const std::string utf8 = ToUtf8(Cp932Decode(sjis));
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : Cp932Decode(sjis)) {
+    utf16.push_back(static_cast<char>(c & 0xFF));
+    utf16.push_back(static_cast<char>(c >> 8));
+  }
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"UTF-8", utf8, " は UTF-8 で保存されています。レセ電データは Shift_JIS です。"},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8, " は UTF-8（BOM付き） で保存されています。"},
+      {"UTF-16 with a mark", utf16, " は UTF-16 で保存されています。"},
+      {"binary", "IR,1,13\0\0\0"s, " はテキストファイルではありません。"},
+      {"a line without end", sjis + std::string(3 << 20, 'x'), " の12行目が 1MB を超えている"},
+  };
+  for (const Case& c : cases) {
+    const Text path = Input(c.bytes);
+    for (int op = 0; op < 2; ++op) {
+      const RunResult r = op == 0 ? RemoveBranchNumbers(env_, path, {}, nullptr, ReceiptKind::Shaho)
+                                  : AnonymizeReceipt(env_, path, nullptr, ReceiptKind::Shaho);
+      ASSERT_EQ(r.messages.size(), 1u) << c.what;
+      EXPECT_EQ(r.messages[0].kind, MsgKind::Warning) << c.what;
+      EXPECT_NE(r.messages[0].text.find(T(c.warning)), Text::npos)
+          << c.what << ": " << ToUtf8(r.messages[0].text);
+      EXPECT_NE(r.messages[0].text.find(path), Text::npos) << c.what;
+      EXPECT_FALSE(r.stopped) << c.what;
+      EXPECT_TRUE(r.written.empty()) << c.what;
+      EXPECT_TRUE(r.confirmation.message.empty()) << c.what;
+      EXPECT_TRUE(ListFiles(env_.programDir).empty()) << c.what;
+    }
+  }
+}
+
+// Mode 1 positions past the end of the patient numbers would send claims
+// without them: refused, naming the positions and the count. Positions that
+// only shorten the numbers still run.
+TEST_F(ReceiptInputs, Mode1PositionsThatEmptyNumbersAreRefused) {
+  const std::string ir = "IR,1,13,1,1,,x,202604\r\n";
+  const std::string in = ir + Re("1", "a", "12345-1") + "\r\n" + Re("2", "b", "67") + "\r\n";
+  struct Case {
+    const char16_t* from;
+    const char16_t* to;
+    const char* refusal;  // none: the run writes
+  };
+  const Case cases[] = {
+      {u"20", u"30", "指定の位置（20～30番目）では、患者番号 2件が空欄になるため、作成しません。"},
+      {u"3", u"5", "指定の位置（3～5番目）では、患者番号 1件が空欄になるため、作成しません。"},
+      {u"1", u"5", nullptr},
+      {u"2", u"9", nullptr},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(env_.programDir);
+    fs::create_directories(env_.programDir);
+    const RunResult r = RemoveBranchNumbers(env_, Input(in), {1, c.from, c.to});
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(r.messages.empty()) << ToUtf8(c.from);
+      EXPECT_EQ(r.written.size(), 1u) << ToUtf8(c.from);
+      continue;
+    }
+    ASSERT_EQ(r.messages.size(), 1u) << ToUtf8(c.from);
+    EXPECT_EQ(r.messages[0].kind, MsgKind::Warning);
+    EXPECT_NE(r.messages[0].text.find(T(c.refusal)), Text::npos) << ToUtf8(r.messages[0].text);
+    EXPECT_TRUE(r.written.empty());
+    EXPECT_TRUE(ListFiles(env_.programDir).empty());
   }
 }
 
