@@ -130,6 +130,7 @@ void TfrmMain::RunBoth(const char* what, Run run) {
   gstFile1.clear();
   gstFile2.clear();
   QStringList counts;
+  std::vector<std::filesystem::path> inputs;  // of both runs: the move replaces none
   for (auto [edit, kind] : {std::pair{Edit1, receipt::ReceiptKind::Shaho},
                             std::pair{Edit2, receipt::ReceiptKind::Kokuho}}) {
     RunResult result;
@@ -142,6 +143,7 @@ void TfrmMain::RunBoth(const char* what, Run run) {
     if (!result.confirmation.firstOutput.empty()) gstFile1 = Q(result.confirmation.firstOutput);
     if (!result.confirmation.secondOutput.empty()) gstFile2 = Q(result.confirmation.secondOutput);
     counts << CountLines(result);
+    inputs.insert(inputs.end(), result.inputs.begin(), result.inputs.end());
     if (result.stopped) return;
   }
   if (gstFile1.isEmpty() && gstFile2.isEmpty()) return;  // the warnings said why
@@ -150,6 +152,7 @@ void TfrmMain::RunBoth(const char* what, Run run) {
                                            : "社保と国保の";
   gstMsg = Q(kinds) + Q(what) + Q("が作成されました");
   TfrmMsg frmMsg(ctx_, this);
+  frmMsg.SetInputs(std::move(inputs));
   frmMsg.DspSet(gstMsg, gstFile1, gstFile2, counts);
 }
 

@@ -38,7 +38,7 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 }  // namespace
 
 OutputMoveResult MoveOutputs(const Env& env, TextView file1, TextView file2, TextView saveFdr,
-                             TextView svChg) {
+                             TextView svChg, const std::vector<fs::path>& inputs) {
   OutputMoveResult r;
   r.destination = env.downloadsDir;
   // Why the files cannot go at all: a save folder that has gone, or a clinic
@@ -66,7 +66,8 @@ OutputMoveResult MoveOutputs(const Env& env, TextView file1, TextView file2, Tex
     }
   }
 
-  std::vector<SystemError> causes;  // of each file that stayed
+  std::vector<Text> failed;         // stayed because the copy could not be made
+  std::vector<SystemError> causes;  // of each of those
   for (TextView name : {file1, file2}) {
     if (name.empty()) continue;
     const fs::path src = env.programDir / PathFromText(name);
@@ -74,26 +75,42 @@ OutputMoveResult MoveOutputs(const Env& env, TextView file1, TextView file2, Tex
       r.missing.emplace_back(name);
       continue;
     }
+    const fs::path target = r.destination / PathFromText(name);
+    const bool canGo = !saveFolderGone && !noFolder;
     // A save folder that is the program folder itself: the file is already
     // where it belongs, and copying it onto itself before the delete would lose it.
+    if (canGo && SameFolder(r.destination, env.programDir)) {
+      r.moved.emplace_back(name);
+      continue;
+    }
+    if (canGo && std::any_of(inputs.begin(), inputs.end(),
+                             [&](const fs::path& in) { return SameFile(target, in); })) {
+      r.stayed.emplace_back(name);
+      r.messages.push_back(
+          {MsgKind::Warning, T("移動先の ") + PathText(target) +
+                                 T(" は、このファイルを作るときに読み込んだ元のファイルです。"
+                                   "元のファイルを残すため、置き換えずに移動を取りやめました。\n"
+                                   "作成したファイルは元の場所に残っています：\n") +
+                                 PathText(src)});
+      continue;
+    }
     SystemError why;
-    if (!saveFolderGone && !noFolder &&
-        (SameFolder(r.destination, env.programDir) ||
-         MoveFileSafely(src, r.destination / PathFromText(name), &why))) {
+    if (canGo && MoveFileSafely(src, target, &why)) {
       r.moved.emplace_back(name);
     } else {
       r.stayed.emplace_back(name);
+      failed.emplace_back(name);
       causes.push_back(noFolder.value_or(why));
     }
   }
 
-  if (!r.stayed.empty()) {
+  if (!failed.empty()) {
     Text text = T("ファイルを ") + PathText(r.destination) + T(" へ移動できませんでした。\n");
     // One cause for all is said once; different ones go with their files.
     const bool oneCause = std::all_of(causes.begin(), causes.end(),
                                       [&](const SystemError& e) { return e == causes.front(); });
     auto cause = [&](std::size_t i) {
-      return CauseText(causes[i], r.destination / PathFromText(r.stayed[i]), FileAction::kWrite);
+      return CauseText(causes[i], r.destination / PathFromText(failed[i]), FileAction::kWrite);
     };
     if (saveFolderGone) {
       text += T("保存先のフォルダーが見つかりません。") +
@@ -104,9 +121,9 @@ OutputMoveResult MoveOutputs(const Env& env, TextView file1, TextView file2, Tex
       text += u'\n';
     }
     text += T("次のファイルは元の場所に残っています：");
-    for (std::size_t i = 0; i < r.stayed.size(); ++i) {
+    for (std::size_t i = 0; i < failed.size(); ++i) {
       text += u'\n';
-      text += PathText(env.programDir / PathFromText(r.stayed[i]));
+      text += PathText(env.programDir / PathFromText(failed[i]));
       if (!saveFolderGone && !oneCause) {
         text += u'\n';
         text += cause(i);

@@ -31,8 +31,10 @@ Text ClinicFolderName(TextView code, TextView name);
 // cannot be moved stays in the program folder and is named in a warning; with
 // "SVCHG" = "1" the clinic subfolder is named from the first of the two names
 // given, and a file that cannot be read or whose first line has fewer than 7
-// fields stops the move with an error before anything is moved.
+// fields stops the move with an error before anything is moved. A file that
+// would replace one of `inputs` (the files the run read) stays, with a warning
+// naming it: an output named as its input must not destroy that input.
 OutputMoveResult MoveOutputs(const Env& env, TextView file1, TextView file2, TextView saveFdr,
-                             TextView svChg);
+                             TextView svChg, const std::vector<std::filesystem::path>& inputs = {});
 
 }  // namespace tavo

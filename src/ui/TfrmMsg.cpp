@@ -1,5 +1,6 @@
 #include "ui/TfrmMsg.h"
 
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -7,7 +8,9 @@
 #include <QScreen>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <utility>
 
+#include "core/files.h"
 #include "core/ini.h"
 #include "core/output_folder.h"
 #include "core/run_history.h"
@@ -63,11 +66,20 @@ TfrmMsg::TfrmMsg(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) 
   Label2->setAlignment(Qt::AlignCenter);
   Label2->setWordWrap(true);
   Label2->hide();
+  Label3 = new QLabel(this);
+  Label3->setObjectName(QStringLiteral("Label3"));
+  Label3->setAlignment(Qt::AlignCenter);
+  Label3->setWordWrap(true);
+  Label3->hide();
   Button1 = new QPushButton(Q("ダウンロード"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setGeometry((329 - kButtonWidth) / 2, kTop + kLabelHeight + kGap, kButtonWidth,
                        kButtonHeight);
   connect(Button1, &QPushButton::clicked, this, &TfrmMsg::Button1Click);
+  Button2 = new QPushButton(Q("もう一度移動"), this);
+  Button2->setObjectName(QStringLiteral("Button2"));
+  Button2->hide();
+  connect(Button2, &QPushButton::clicked, this, &TfrmMsg::Button1Click);
   FinishWindow(this, Button1);
 
   InitSet();
@@ -95,6 +107,8 @@ bool TfrmMsg::DspSet(const QString& pstMsg, const QString& pstFile1, const QStri
   return true;
 }
 
+void TfrmMsg::SetInputs(std::vector<std::filesystem::path> inputs) { inputs_ = std::move(inputs); }
+
 void TfrmMsg::FitToMessage() {
   // A long file name is shown whole: the window widens until the longest name fits on a line
   // (as far as the screen allows) and grows in height for the lines the message wraps into.
@@ -103,17 +117,23 @@ void TfrmMsg::FitToMessage() {
   const int widest = std::max(kLabelWidth, screenWidth - 2 * kMargin - 40);
   const int needed = WidestUnbreakable(gstMsg, QFontMetrics(Label1->font())) + 4;
   if (needed > widest) Label1->setText(BreakAnywhere(gstMsg));
-  const int labelWidth = std::clamp(needed, kLabelWidth, widest);
+  Arrange(std::clamp(needed, kLabelWidth, widest));
+}
+
+void TfrmMsg::Arrange(int labelWidth) {
+  labelWidth_ = labelWidth;
   const int labelHeight = std::max(kLabelHeight, Label1->heightForWidth(labelWidth));
   const int width = labelWidth + 2 * kMargin;
   Label1->setGeometry(kMargin, kTop, labelWidth, labelHeight);
   int buttonTop = kTop + labelHeight + kGap;
-  if (Label2->isVisibleTo(this)) {
-    const int countsHeight = Label2->heightForWidth(labelWidth);
-    Label2->setGeometry(kMargin, buttonTop, labelWidth, countsHeight);
-    buttonTop += countsHeight + kGap;
+  for (QLabel* below : {Label2, Label3}) {
+    if (!below->isVisibleTo(this)) continue;
+    const int height = below->heightForWidth(labelWidth);
+    below->setGeometry(kMargin, buttonTop, labelWidth, height);
+    buttonTop += height + kGap;
   }
-  Button1->setGeometry((width - kButtonWidth) / 2, buttonTop, kButtonWidth, kButtonHeight);
+  for (QPushButton* button : {Button1, Button2})
+    button->setGeometry((width - kButtonWidth) / 2, buttonTop, kButtonWidth, kButtonHeight);
   SetClientSize(this, width, buttonTop + kButtonHeight + kTop);
 }
 
@@ -122,7 +142,15 @@ void TfrmMsg::Button1Click() {
   OutputMoveResult moved;
   {
     BusyCursor busy(ctx_.dialogs);
-    moved = MoveOutputs(ctx_.env, FromQ(gstFile1), FromQ(gstFile2), FromQ(gstPath), svChg);
+    moved = MoveOutputs(ctx_.env, FromQ(gstFile1), FromQ(gstFile2), FromQ(gstPath), svChg, inputs_);
+  }
+  // An output gone from the program folder is said, not passed over.
+  for (const Text& name : moved.missing) {
+    moved.messages.push_back(
+        {MsgKind::Warning,
+         T("次のファイルがプログラムのフォルダーに見つからないため、移動できませんでした。"
+           "ほかのプログラムで移動・削除されたか、名前が変わったおそれがあります：\n") +
+             PathText(ctx_.env.programDir / PathFromText(name))});
   }
   RecordMove(ctx_.env.programDir, moved);
   for (const Message& m : moved.messages) {
@@ -133,7 +161,62 @@ void TfrmMsg::Button1Click() {
   }
   // The clinic subfolder could not be named: nothing moved, the window stays.
   if (moved.stopped) return;
-  accept();
+  // A retry moves only what is still in the program folder.
+  auto done = [&](const QString& name) {
+    const Text n = FromQ(name);
+    const auto in = [&](const std::vector<Text>& names) {
+      return std::find(names.begin(), names.end(), n) != names.end();
+    };
+    return in(moved.moved) || in(moved.missing);
+  };
+  if (done(gstFile1)) gstFile1.clear();
+  if (done(gstFile2)) gstFile2.clear();
+  if (gstFile1.isEmpty() && gstFile2.isEmpty()) {
+    accept();
+    return;
+  }
+  ShowLeftFiles();
+}
+
+void TfrmMsg::ShowLeftFiles() {
+  QStringList names;
+  for (const QString& name : {gstFile1, gstFile2})
+    if (!name.isEmpty()) names << name;
+  Label3->setText(Q("次のファイルはまだ移動していません：\n") + names.join(QLatin1Char('\n')));
+  Label3->show();
+  Button1->hide();
+  Button2->show();
+  Arrange(labelWidth_ > 0 ? labelWidth_ : kLabelWidth);
+  Button2->setFocus();
+}
+
+void TfrmMsg::TellLeftBehind() {
+  if (toldLeftBehind_ || result() == QDialog::Accepted) return;
+  toldLeftBehind_ = true;
+  QStringList left;
+  for (const QString& name : {gstFile1, gstFile2}) {
+    const std::filesystem::path path = ctx_.env.programDir / PathFromText(FromQ(name));
+    if (!name.isEmpty() && FileExists(path)) left << Q(PathText(path));
+  }
+  if (left.isEmpty()) return;
+  const QString folder = Q(PathText(ctx_.env.programDir));
+  if (!ctx_.dialogs.Confirm(this, Q("作成したファイルは移動していないため、"
+                                    "プログラムのフォルダーに残っています：\n") +
+                                      left.join(QLatin1Char('\n')) +
+                                      Q("\n\nこのフォルダーを開きますか？")))
+    return;
+  if (!ctx_.dialogs.OpenUrl(folder))
+    ctx_.dialogs.Warning(this, Q("フォルダーを開けませんでした：\n") + folder);
+}
+
+void TfrmMsg::reject() {
+  TellLeftBehind();
+  QDialog::reject();
+}
+
+void TfrmMsg::closeEvent(QCloseEvent* event) {
+  TellLeftBehind();
+  QDialog::closeEvent(event);
 }
 
 }  // namespace tavo::ui

@@ -93,9 +93,10 @@ void ReportRun(AppContext& ctx, QWidget* parent, const RunResult& result) {
   RecordRun(ctx.env.programDir, result);
   ShowMessages(ctx.dialogs, parent, result);
   if (!result.wrote()) return;
-  TfrmMsg(ctx, parent)
-      .DspSet(Q(result.confirmation.message), Q(result.confirmation.firstOutput),
-              Q(result.confirmation.secondOutput), CountLines(result));
+  TfrmMsg frmMsg(ctx, parent);
+  frmMsg.SetInputs(result.inputs);
+  frmMsg.DspSet(Q(result.confirmation.message), Q(result.confirmation.firstOutput),
+                Q(result.confirmation.secondOutput), CountLines(result));
 }
 
 namespace {

@@ -181,6 +181,51 @@ TEST_F(OutputFolderTest, MissingSourceIsSkippedSilently) {
   EXPECT_TRUE(r.messages.empty());
 }
 
+// An output named as the run's input must not replace that input: it stays, with a warning
+// naming both, and the other output still moves.
+TEST_F(OutputFolderTest, AnInputOfTheRunIsNeverReplaced) {
+  const Text save = Folder("save");
+  struct Case {
+    const char* name;
+    Text saveFdr;
+    fs::path folder;  // where the input lies
+    bool otherSpelling;
+  };
+  const Case cases[] = {{"downloads", u"", env.downloadsDir, false},
+                        {"downloads, other spelling", u"", env.downloadsDir, true},
+                        {"save folder", save, tmp / "save", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(env.programDir / PathFromText(kName1), kShaho);
+    WriteBytes(env.programDir / PathFromText(kName2), kKokuho);
+    const fs::path input = c.folder / PathFromText(kName1);
+    WriteBytes(input, "the input");
+    fs::create_directories(c.folder / "sub");
+    const fs::path named = c.otherSpelling ? c.folder / "sub" / ".." / PathFromText(kName1) : input;
+    const OutputMoveResult r = MoveOutputs(env, kName1, kName2, c.saveFdr, u"", {named});
+    EXPECT_EQ(r.moved, std::vector<Text>{kName2});
+    EXPECT_EQ(r.stayed, std::vector<Text>{kName1});
+    EXPECT_FALSE(r.stopped);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0],
+              (Message{MsgKind::Warning,
+                       T("移動先の ") + PathText(input) +
+                           T(" は、このファイルを作るときに読み込んだ元のファイルです。"
+                             "元のファイルを残すため、置き換えずに移動を取りやめました。\n"
+                             "作成したファイルは元の場所に残っています：\n") +
+                           PathText(env.programDir / PathFromText(kName1))}));
+    EXPECT_EQ(ReadBytes(input), "the input");
+    EXPECT_EQ(ReadBytes(env.programDir / PathFromText(kName1)), kShaho);
+    EXPECT_EQ(ReadBytes(c.folder / PathFromText(kName2)), kKokuho);
+  }
+  // An input elsewhere does not hold the move back.
+  WriteBytes(env.programDir / PathFromText(kName1), kShaho);
+  const OutputMoveResult r =
+      MoveOutputs(env, kName1, u"", u"", u"", {tmp / "save" / PathFromText(kName1)});
+  EXPECT_EQ(r.moved, std::vector<Text>{kName1});
+  EXPECT_TRUE(r.messages.empty());
+}
+
 TEST_F(OutputFolderTest, SaveFolderThatIsTheProgramFolderLosesNothing) {
   const OutputMoveResult r = MoveOutputs(env, kName1, kName2, PathText(env.programDir), u"");
   EXPECT_EQ(r.moved.size(), 2u);

@@ -6,6 +6,7 @@
 
 #include "app/TfrmMain.h"
 #include "app_fixture.h"
+#include "core/files.h"
 #include "gui_support/drop.h"
 
 namespace tavo::test {
@@ -189,6 +190,26 @@ TEST_F(MainWindowTest, BranchRemovalHandsBothOutputsToTheConfirmationWindow) {
   dialogs.modalTitles.clear();
   Click(w.get(), "Button1");
   EXPECT_TRUE(dialogs.modalTitles.empty());
+}
+
+// A receipt file kept in Downloads under the name the run gives its output: the move of the
+// confirmation window leaves it as it was and moves the other output.
+TEST_F(MainWindowTest, TheMoveKeepsTheInputsOfTheClick) {
+  const fs::path input = env.downloadsDir / PathFromText(T("(50612提出_社保)RECEIPTC.uke"));
+  WriteBytes(input, kShaho);
+  auto w = Open();
+  Find<QLineEdit>(w.get(), "Edit1")->setText(U(input.string()));
+  Find<QLineEdit>(w.get(), "Edit2")->setText(U(File("kokuho.UKE", kKokuho)));
+  dialogs.modalHandlers.push_back([&](QDialog* d) { Click(d, "Button1"); });
+  Click(w.get(), "Button2");
+  EXPECT_EQ(ReadBytes(input), kShaho);
+  EXPECT_EQ(
+      ListFiles(env.downloadsDir),
+      (std::vector<std::string>{"(50612提出_国保)RECEIPTC.uke", "(50612提出_社保)RECEIPTC.uke"}));
+  EXPECT_TRUE(fs::exists(env.programDir / PathFromText(T("(50612提出_社保)RECEIPTC.uke"))));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].kind, "警告");
+  EXPECT_TRUE(dialogs.messages[0].text.contains(U(input.string())));
 }
 
 TEST_F(MainWindowTest, RunThatStopsEndsTheWholeClick) {
