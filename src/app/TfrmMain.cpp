@@ -136,7 +136,7 @@ void TfrmMain::RunBoth(const char* what, Run run) {
     RunResult result;
     {
       BusyCursor busy(ctx_.dialogs);
-      result = run(FromQ(edit->text()), kind);
+      result = run(FromQ(BoxPath(edit)), kind);
     }
     RecordRun(ctx_.env.programDir, result);
     ShowMessages(ctx_.dialogs, this, result);
@@ -254,7 +254,7 @@ void TfrmMain::Button5Click() { GoToURL(QString::fromLatin1(kManualUrl)); }
 
 void TfrmMain::Button6Click() {
   TfrmOption frmOption(ctx_, this);
-  frmOption.DspSet(Edit1->text(), Edit2->text());
+  frmOption.DspSet(BoxPath(Edit1), BoxPath(Edit2));
 }
 
 }  // namespace tavo::ui

@@ -138,6 +138,15 @@ QString SelectFolderFor(AppContext& ctx, QWidget* parent, const QWidget* box, co
   return chosen;
 }
 
+QString CleanPath(const QString& typed) {
+  QString path = typed.trimmed();
+  if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
+    path = path.mid(1, path.size() - 2).trimmed();
+  return path;
+}
+
+QString BoxPath(const QLineEdit* box) { return CleanPath(box->text()); }
+
 QString ChooseFileInto(AppContext& ctx, QWidget* parent, QLineEdit* edit, const char* prompt) {
   if (prompt) ctx.dialogs.Info(parent, Q(prompt));
   const QString chosen = OpenFileFor(ctx, parent, edit);

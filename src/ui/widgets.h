@@ -64,6 +64,11 @@ QString OpenFileFor(AppContext& ctx, QWidget* parent, const QWidget* box);
 QString SelectFolderFor(AppContext& ctx, QWidget* parent, const QWidget* box, const QString& prompt,
                         const QString& startDir);
 
+// The path a path box holds, as a run takes it: without surrounding blanks and without one pair
+// of double quotes around it (Explorer's "パスのコピー" puts them there).
+QString CleanPath(const QString& typed);
+QString BoxPath(const QLineEdit* box);
+
 // Optional prompt, file dialog, and the chosen path into `edit` unless cancelled.
 QString ChooseFileInto(AppContext& ctx, QWidget* parent, QLineEdit* edit,
                        const char* prompt = nullptr);

@@ -62,8 +62,8 @@ void TfrmTokutei::Button2Click() {
 void TfrmTokutei::Button1Click() {
   ReportRun(ctx_, this, RunBusy(ctx_.dialogs, [&] {
               return checkup::ImportCheckups(ctx_.env, FromQ(ComboBox1->currentText()),
-                                             FromQ(ComboBox2->currentText()), FromQ(Edit1->text()),
-                                             FromQ(Edit2->text()));
+                                             FromQ(ComboBox2->currentText()), FromQ(BoxPath(Edit1)),
+                                             FromQ(BoxPath(Edit2)));
             }));
 }
 

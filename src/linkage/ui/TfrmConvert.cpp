@@ -64,7 +64,7 @@ void TfrmConvert::SelectInput(const QString& chosen) {
 
 void TfrmConvert::Button1Click() {
   const RunResult result = RunBusy(
-      ctx_.dialogs, [&] { return linkage::ConvertToCarteCsv(ctx_.env, FromQ(Edit1->text())); });
+      ctx_.dialogs, [&] { return linkage::ConvertToCarteCsv(ctx_.env, FromQ(BoxPath(Edit1))); });
   ReportRun(ctx_, this, result);
 }
 

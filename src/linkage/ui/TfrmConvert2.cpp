@@ -60,14 +60,14 @@ void TfrmConvert2::Report(const RunResult& result) { ReportRun(ctx_, this, resul
 
 void TfrmConvert2::Button1Click() {
   const RunResult result = RunBusy(ctx_.dialogs, [&] {
-    return linkage::ConvertToCarteCsvByLayout(ctx_.env, FromQ(Edit1->text()));
+    return linkage::ConvertToCarteCsvByLayout(ctx_.env, FromQ(BoxPath(Edit1)));
   });
   Report(result);
 }
 
 void TfrmConvert2::Button5Click() {
   const RunResult result =
-      RunBusy(ctx_.dialogs, [&] { return linkage::Anonymize(ctx_.env, FromQ(Edit1->text())); });
+      RunBusy(ctx_.dialogs, [&] { return linkage::Anonymize(ctx_.env, FromQ(BoxPath(Edit1))); });
   Report(result);
 }
 

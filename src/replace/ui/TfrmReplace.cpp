@@ -140,7 +140,7 @@ void TfrmReplace::Report(const RunResult& result) { ReportRun(ctx_, this, result
 // Each run of the click reports on its own: its messages, and its own
 // confirmation window only when it wrote its file.
 void TfrmReplace::Button1Click() {
-  const Text definition = FromQ(Edit3->text());
+  const Text definition = FromQ(BoxPath(Edit3));
   if (minKbn == 2) {
     const std::vector<Text> files = {FromQ(mstFile1), FromQ(mstFile2)};
     RunResult load;
@@ -161,7 +161,7 @@ void TfrmReplace::Button1Click() {
     }
     return;
   }
-  const Text file = FromQ(Edit1->text());
+  const Text file = FromQ(BoxPath(Edit1));
   RunResult load;
   if (!RunBusy(ctx_.dialogs,
                [&] { return replace::LoadForRun(1, definition, {file}, map_, load); })) {

@@ -192,6 +192,36 @@ TEST_F(MainWindowTest, BranchRemovalHandsBothOutputsToTheConfirmationWindow) {
   EXPECT_TRUE(dialogs.modalTitles.empty());
 }
 
+// Explorer's "パスのコピー" puts quotes around the path; blanks come with pasting and typing.
+TEST_F(MainWindowTest, PathBoxesTakeQuotedAndPaddedPaths) {
+  fs::create_directories(tmp / "a b");
+  const std::string shaho = File("a b/shaho x.UKE", kShaho);
+  const std::string kokuho = File("a b/kokuho.UKE", kKokuho);
+  const std::pair<std::string, std::string> typed[] = {
+      {shaho, kokuho},
+      {"\"" + shaho + "\"", "\"" + kokuho + "\""},
+      {"  \"" + shaho + "\"  ", "\t\"" + kokuho + "\" "},
+      {"  " + shaho + " ", kokuho + "  "},
+  };
+  for (const auto& [first, second] : typed) {
+    SCOPED_TRACE(first);
+    fs::remove_all(env.programDir);
+    fs::create_directories(env.programDir);
+    dialogs.messages.clear();
+    auto w = Open();
+    Find<QLineEdit>(w.get(), "Edit1")->setText(U(first));
+    Find<QLineEdit>(w.get(), "Edit2")->setText(U(second));
+    QString label, caption;
+    ExpectConfirmation(&label, &caption);
+    Click(w.get(), "Button2");
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(label, U("社保と国保の枝番除去ファイルが作成されました"));
+    EXPECT_EQ(
+        ListFiles(env.programDir),
+        (std::vector<std::string>{"(50612提出_国保)RECEIPTC.uke", "(50612提出_社保)RECEIPTC.uke"}));
+  }
+}
+
 // A receipt file kept in Downloads under the name the run gives its output: the move of the
 // confirmation window leaves it as it was and moves the other output.
 TEST_F(MainWindowTest, TheMoveKeepsTheInputsOfTheClick) {
