@@ -74,23 +74,39 @@ void TfrmOYubin::Button2Click() {
 
 void TfrmOYubin::SelectInput(const QString& chosen) {
   mlsList.clear();
-  if (!chosen.isEmpty()) {
-    try {
-      mlsList = LoadLeadingLines(PathFromText(FromQ(chosen)), 1);  // the form is the first line's
-    } catch (const OpError& e) {
-      ctx_.dialogs.Error(this, Q(e.text()));
-      return;
-    }
-  }
-  if (mlsList.empty()) {
+  if (chosen.isEmpty()) {
     ctx_.dialogs.Warning(this, Q("OUTPUTファイルではありません。"));
     return;
   }
-  const auto form = postal::GetTextFileFormat(mlsList[0]);
+  const auto form = TestInput(chosen);
+  if (form == postal::TTextFileFormat::tfUnknown) return;  // the earlier choice stays
   Edit3->setText(Q(postal::FormatName(form)));
-  if (form == postal::TTextFileFormat::tfCSV) SetDefinitionEnabled(false);
-  if (form == postal::TTextFileFormat::tfTSV) SetDefinitionEnabled(true);
+  SetDefinitionEnabled(form == postal::TTextFileFormat::tfTSV);
   Edit1->setText(chosen);
+}
+
+postal::TTextFileFormat TfrmOYubin::TestInput(const QString& path) {
+  mlsList.clear();
+  try {
+    mlsList = LoadLeadingLines(PathFromText(FromQ(path)), 1);  // the form is the first line's
+  } catch (const OpError& e) {
+    ctx_.dialogs.Error(this, Q(e.text()));
+    return postal::TTextFileFormat::tfUnknown;
+  }
+  if (mlsList.empty()) {
+    ctx_.dialogs.Warning(this, Q("OUTPUTファイルではありません。"));
+    return postal::TTextFileFormat::tfUnknown;
+  }
+  // A NUL byte never stands in a text file: a program or picture file is no input, whatever
+  // commas or tabs its bytes happen to hold.
+  const auto form = mlsList[0].find(u'\0') == Text::npos ? postal::GetTextFileFormat(mlsList[0])
+                                                         : postal::TTextFileFormat::tfUnknown;
+  if (form == postal::TTextFileFormat::tfUnknown) {
+    ctx_.dialogs.Warning(this, path + Q("\nOUTPUTファイル（カンマ区切り）でも外来様式１中間ファイル"
+                                        "（タブ区切り）でもありません。ファイルを確かめて、"
+                                        "選び直してください。"));
+  }
+  return form;
 }
 
 void TfrmOYubin::Button3Click() { ChooseFileInto(ctx_, this, Edit2); }
@@ -111,24 +127,35 @@ void TfrmOYubin::Button1Click() {
   gstFile1.clear();
   gstFile2.clear();
   mstNgt.clear();
-  const Text form = Trim(FromQ(Edit3->text()));
+  // A typed or pasted path goes through the tests of a chosen one; a missing file is left to
+  // the run of the form chosen last, which says so.
+  const QString path = BoxPath(Edit1);
+  if (path.isEmpty()) {
+    ctx_.dialogs.Warning(this, Q("OUTPUT・中間ファイルを選択してください"));
+    return;
+  }
+  if (FileExists(PathFromText(FromQ(path)))) {
+    const auto form = TestInput(path);
+    if (form == postal::TTextFileFormat::tfUnknown) return;
+    Edit3->setText(Q(postal::FormatName(form)));
+    SetDefinitionEnabled(form == postal::TTextFileFormat::tfTSV);
+  }
   const Text year = FromQ(ComboBox1->currentText());
   const Text month = FromQ(ComboBox2->currentText());
-  if (form == u"CSV") {
-    Report(RunBusy(ctx_.dialogs, [&] {
-      return postal::PostalFromOutputFile(ctx_.env, year, month, FromQ(Edit1->text()));
-    }));
-    SetDefinitionEnabled(true);
-  } else if (form == u"TSV") {
-    if (IsBlank(FromQ(Edit2->text()))) {
+  if (Trim(FromQ(Edit3->text())) == u"TSV") {
+    const QString definition = BoxPath(Edit2);
+    if (definition.isEmpty()) {
       ctx_.dialogs.Warning(this, Q("変更定義ファイルを選択してください"));
       return;
     }
     Report(RunBusy(ctx_.dialogs, [&] {
-      return postal::PostalFromIntermediate(ctx_.env, year, month, FromQ(Edit1->text()),
-                                            FromQ(Edit2->text()));
+      return postal::PostalFromIntermediate(ctx_.env, year, month, FromQ(path), FromQ(definition));
     }));
+    return;
   }
+  Report(RunBusy(ctx_.dialogs,
+                 [&] { return postal::PostalFromOutputFile(ctx_.env, year, month, FromQ(path)); }));
+  SetDefinitionEnabled(true);
 }
 
 }  // namespace tavo::ui

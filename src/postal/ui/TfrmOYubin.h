@@ -36,6 +36,9 @@ class TfrmOYubin : public QDialog {
   // What follows the file dialog of the input (empty when cancelled), and what a dropped
   // input goes through.
   void SelectInput(const QString& chosen);
+  // The tests a chosen, dropped or typed input goes through: readable, with a first line, and
+  // comma- or tab-separated text. tfUnknown once a box has said why not.
+  postal::TTextFileFormat TestInput(const QString& path);
   // The run's history line and messages, then the confirmation window with its
   // counts when it wrote the file.
   void Report(const RunResult& result);

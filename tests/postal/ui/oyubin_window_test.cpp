@@ -30,6 +30,10 @@ using test::WriteBytes;
 
 using Strings = std::vector<std::string>;
 
+const char kNeitherForm[] =
+    "\nOUTPUTファイル（カンマ区切り）でも外来様式１中間ファイル（タブ区切り）でもありません。"
+    "ファイルを確かめて、選び直してください。";
+
 QStringList Items(QComboBox* c) {
   QStringList out;
   for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
@@ -107,24 +111,29 @@ TEST_F(OYubinFixture, SelectionDecidesTheFormAndTheDefinitionControls) {
   EXPECT_EQ(edit1->text(), tsv);
   EXPECT_EQ(edit3->text(), "TSV");
 
+  // A file of neither form is refused, and the earlier choice stays.
   const auto plain = dir / "plain.txt";
   WriteBytes(plain, "no separators\r\n");
   dialogs.fileAnswers = {QP(plain)};
   w.Button2Click();
-  EXPECT_EQ(edit3->text(), "");
-  EXPECT_EQ(edit1->text(), QP(plain));
+  EXPECT_EQ(edit3->text(), "TSV");
+  EXPECT_EQ(edit1->text(), tsv);
 
   const std::string info = "情報: OUTPUTまたは外来様式１中間ファイルを選択します";
   const std::string notOutput = "警告: OUTPUTファイルではありません。";
-  EXPECT_EQ(dialogs.MessageLines(), (Strings{info, info, info, notOutput, info, notOutput, info}));
+  const std::string neither = "警告: " + QP(plain).toStdString() + kNeitherForm;
+  EXPECT_EQ(dialogs.MessageLines(),
+            (Strings{info, info, info, notOutput, info, notOutput, info, neither}));
 
-  // With no form the run button does nothing.
+  // Typed into the box, it is refused at the run too.
   dialogs.messages.clear();
+  edit1->setText(QP(plain));
   w.Button1Click();
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.MessageLines(), Strings{neither});
   // Only the settings file, which remembers the folder of the selection.
   EXPECT_EQ(test::ListFiles(ctx.env.programDir), Strings{"user.ini"});
 
+  dialogs.messages.clear();
   dialogs.fileAnswers = {QString()};
   w.Button3Click();
   EXPECT_EQ(edit2->text(), "");
@@ -267,6 +276,99 @@ TEST_F(OYubinFixture, EachClickAccountsForItself) {
        at = history.find("\r\n", at + 2))
     ++lines;
   EXPECT_EQ(lines, 3u);  // the title line and one line per click
+}
+
+// What is typed or pasted into the boxes goes through the tests of a chosen file, then the run;
+// a box that cannot run says why.
+TEST_F(OYubinFixture, TypedPathsAreTestedAndRun) {
+  const QString csv = QP(FixturePath("postal/output.csv"));
+  const QString tsv = QP(FixturePath("postal/intermediate.tsv"));
+  const QString definition = QP(FixturePath("postal/definition.csv"));
+  const auto binary = dir / "picture.png";
+  WriteBytes(binary, std::string("PK\x03\x04\x14\x00,\x00\x08\x00\t\x00\r\n", 14));
+  const auto plain = dir / "plain.txt";
+  WriteBytes(plain, "no separators\r\n");
+  struct Case {
+    const char* name;
+    QString edit1;
+    QString edit2;
+    Strings messages;
+    const char* expected;  // the fixture the output must equal; null: nothing written
+  };
+  const std::string csvOut = "postal/output_202606_postcode.expected";
+  const std::string tsvOut = "postal/intermediate_202606_postcode.expected";
+  const Case cases[] = {
+      {"typed OUTPUT file", csv, "", {}, csvOut.c_str()},
+      {"pasted with quotes", "\"" + csv + "\"", "", {}, csvOut.c_str()},
+      {"quotes and blanks", "  \"" + csv + "\"  ", "", {}, csvOut.c_str()},
+      {"typed intermediate file", tsv, "\"" + definition + "\" ", {}, tsvOut.c_str()},
+      {"intermediate without definition",
+       tsv,
+       " ",
+       {"警告: 変更定義ファイルを選択してください"},
+       nullptr},
+      {"binary file",
+       QP(binary),
+       "",
+       {"警告: " + QP(binary).toStdString() + kNeitherForm},
+       nullptr},
+      {"plain text", QP(plain), "", {"警告: " + QP(plain).toStdString() + kNeitherForm}, nullptr},
+      {"blank box", "  ", "", {"警告: OUTPUT・中間ファイルを選択してください"}, nullptr},
+      {"empty quotes", "\"\"", "", {"警告: OUTPUT・中間ファイルを選択してください"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TfrmOYubin w(ctx, nullptr);
+    std::filesystem::remove(ctx.env.programDir / "202606_postcode.csv");
+    dialogs.messages.clear();
+    dialogs.modalTitles.clear();
+    Child<QLineEdit>(&w, "Edit1")->setText(c.edit1);
+    Child<QLineEdit>(&w, "Edit2")->setText(c.edit2);
+    w.Button1Click();
+    EXPECT_EQ(dialogs.MessageLines(), c.messages);
+    if (c.expected) {
+      EXPECT_EQ(dialogs.modalTitles, std::vector<QString>{Q("確認")});
+      EXPECT_EQ(ReadBytes(ctx.env.programDir / "202606_postcode.csv"), Fixture(c.expected));
+    } else {
+      EXPECT_TRUE(dialogs.modalTitles.empty());
+      EXPECT_FALSE(std::filesystem::exists(ctx.env.programDir / "202606_postcode.csv"));
+    }
+  }
+}
+
+// A binary file is refused at the selection as well, and the earlier choice stays.
+TEST_F(OYubinFixture, SelectionRefusesABinaryFile) {
+  TfrmOYubin w(ctx, nullptr);
+  const QString csv = QP(FixturePath("postal/output.csv"));
+  const auto binary = dir / "picture.png";
+  WriteBytes(binary, std::string("PK\x03\x04\x14\x00,\x00\x08\x00\t\x00\r\n", 14));
+  dialogs.fileAnswers = {csv, QP(binary)};
+  w.Button2Click();
+  w.Button2Click();
+  EXPECT_EQ(Child<QLineEdit>(&w, "Edit1")->text(), csv);
+  EXPECT_EQ(Child<QLineEdit>(&w, "Edit3")->text(), "CSV");
+  EXPECT_EQ(dialogs.messages.back().kind, "警告");
+  EXPECT_EQ(dialogs.messages.back().text.toStdString(), QP(binary).toStdString() + kNeitherForm);
+}
+
+// The move of the confirmation window never replaces the run's input: an OUTPUT file kept in
+// Downloads under the name the run gives its output stays as it was.
+TEST_F(OYubinFixture, TheMoveKeepsTheInput) {
+  const auto input = ctx.env.downloadsDir / "202606_postcode.csv";
+  WriteBytes(input, Fixture("postal/output.csv"));
+  TfrmOYubin w(ctx, nullptr);
+  dialogs.fileAnswers = {QP(input)};
+  w.Button2Click();
+  dialogs.messages.clear();
+  dialogs.modalHandlers.push_back(
+      [](QDialog* msg) { Child<QPushButton>(msg, "Button1")->click(); });
+  w.Button1Click();
+  EXPECT_EQ(ReadBytes(input), Fixture("postal/output.csv"));
+  EXPECT_EQ(ReadBytes(ctx.env.programDir / "202606_postcode.csv"),
+            Fixture("postal/output_202606_postcode.expected"));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].kind, "警告");
+  EXPECT_TRUE(dialogs.messages[0].text.contains(QP(input)));
 }
 
 TEST_F(OYubinFixture, Gallery) {
