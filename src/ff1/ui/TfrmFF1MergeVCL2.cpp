@@ -19,9 +19,14 @@ const char16_t kSection[] = u"PARAM";
 const char16_t kKeyFF1[] = u"SAVEFF1";
 
 // This window reports in a message box, not the confirmation window: a run
-// that wrote its file shows its messages and counts in one information box.
-RunResult WithOneSuccessBox(RunResult result) {
-  if (!result.wrote()) return result;
+// that wrote its file shows its messages and counts in one information box;
+// a run that did not says why in a warning, or in an error box when it failed.
+RunResult InBoxes(RunResult result) {
+  if (!result.wrote()) {
+    for (Message& m : result.messages)
+      if (m.kind == MsgKind::Info) m.kind = result.stopped ? MsgKind::Error : MsgKind::Warning;
+    return result;
+  }
   std::vector<Text> lines;
   for (const Message& m : result.messages) lines.push_back(m.text);
   lines.insert(lines.end(), result.counts.begin(), result.counts.end());
@@ -33,7 +38,7 @@ RunResult WithOneSuccessBox(RunResult result) {
 }  // namespace
 
 TfrmFF1MergeVCL2::TfrmFF1MergeVCL2(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
-  InitToolWindow(this, "FF1連携", 477, 211);
+  InitToolWindow(this, "FF1連携", 477, 246);
   setAttribute(Qt::WA_DeleteOnClose, false);
 
   BitBtn1 = MakeButton(this, "BitBtn1", "閉じる(&C)", QRect(377, 10, 90, 28));
@@ -47,10 +52,15 @@ TfrmFF1MergeVCL2::TfrmFF1MergeVCL2(AppContext& ctx, QWidget* parent) : QDialog(p
   Edit2->hide();
   edtInDir = MakeEdit(this, "edtInDir", QRect(16, 0, 10, 24));
   edtInDir->hide();
+  Label3 = MakeLabel(this, "Label3", "FF1フォルダ：", QRect(16, 208, 88, 24));
+  Edit5 = MakeEdit(this, "Edit5", QRect(104, 208, 229, 24));
+  Edit5->setReadOnly(true);  // changed only through the folder dialog, so it is always a choice
+  Button4 = MakeButton(this, "Button4", "FF1フォルダ選択", QRect(341, 206, 120, 28));
 
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
   connect(Button3, &QPushButton::clicked, this, &TfrmFF1MergeVCL2::Button3Click);
   connect(Button2, &QPushButton::clicked, this, &TfrmFF1MergeVCL2::Button2Click);
+  connect(Button4, &QPushButton::clicked, this, &TfrmFF1MergeVCL2::Button4Click);
   TakeDroppedFileInto(ctx_, Edit4);
   FinishWindow(this, Edit3);
 
@@ -68,6 +78,7 @@ void TfrmFF1MergeVCL2::FormShow() {
   const Text value = IFReadIniStr(ctx_.env.programDir, kSection, kKeyFF1, u"");
   if (IsBlank(value))
     IFWriteIniStr(ctx_.env.programDir, kSection, kKeyFF1, PathText(ctx_.env.nivaFf1Dir));
+  Edit5->setText(Q(IFReadIniStr(ctx_.env.programDir, kSection, kKeyFF1, u"")));
 }
 
 bool TfrmFF1MergeVCL2::DspSet() {
@@ -78,21 +89,35 @@ bool TfrmFF1MergeVCL2::DspSet() {
 
 void TfrmFF1MergeVCL2::Button3Click() { ChooseFileInto(ctx_, this, Edit4); }
 
+void TfrmFF1MergeVCL2::Button4Click() {
+  const QString current = Q(IFReadIniStr(ctx_.env.programDir, kSection, kKeyFF1, u""));
+  const QString chosen = ctx_.dialogs.SelectFolder(
+      this, Q("FF1ファイルのあるフォルダを指定してＯＫをクリックしてください"), current);
+  if (chosen.isEmpty()) return;
+  if (!IFWriteIniStr(ctx_.env.programDir, kSection, kKeyFF1, FromQ(chosen))) {
+    ctx_.dialogs.Warning(this, Q("FF1フォルダの設定を保存できませんでした。"
+                                 "プログラムのフォルダーに書き込めるか確かめてください。"));
+    return;
+  }
+  Edit5->setText(chosen);
+}
+
 void TfrmFF1MergeVCL2::Button2Click() {
   ff1::FF1LinkParams params;
   params.YearMonth = FromQ(Edit3->text());
   const Text inDir = IFReadIniStr(ctx_.env.programDir, kSection, kKeyFF1, u"");
   edtInDir->setText(Q(inDir));
+  Edit5->setText(Q(inDir));
   params.InDir = inDir;
   params.OutDir = ctx_.env.downloadsDir;
   params.ColumnMapCsv = PathFromText(FromQ(Edit2->text()));
-  params.AppendCsv = PathFromText(FromQ(Edit4->text()));
+  params.AppendCsv = PathFromText(FromQ(BoxPath(Edit4)));
 
   Button2->setEnabled(false);
   const RunResult result = RunBusy(ctx_.dialogs, [&] { return ff1::LinkFF1(params); });
   Button2->setEnabled(true);
   RecordRun(ctx_.env.programDir, result);
-  ShowMessages(ctx_.dialogs, this, WithOneSuccessBox(result));
+  ShowMessages(ctx_.dialogs, this, InBoxes(result));
 }
 
 }  // namespace tavo::ui

@@ -24,6 +24,7 @@ class TfrmFF1MergeVCL2 : public QDialog {
  public slots:
   void Button3Click();
   void Button2Click();
+  void Button4Click();  // the FF1 folder
 
  private:
   AppContext& ctx_;
@@ -36,6 +37,10 @@ class TfrmFF1MergeVCL2 : public QDialog {
   QPushButton* Button2 = nullptr;
   QLineEdit* Edit2 = nullptr;
   QLineEdit* edtInDir = nullptr;
+  // The FF1 folder the run reads ("SAVEFF1"), shown and chosen here.
+  QLabel* Label3 = nullptr;
+  QLineEdit* Edit5 = nullptr;
+  QPushButton* Button4 = nullptr;
 };
 
 }  // namespace tavo::ui

@@ -78,7 +78,7 @@ TEST_F(KeyboardTest, TabGoesTopToBottomAndLeftToRightFromTheFirstWorkingControl)
       {"TfrmReplace", Make<ui::TfrmReplace>(), {"Button2", "Edit1", "Edit3", "Button1", "BitBtn1"}},
       {"TfrmFF1MergeVCL2",
        Make<ui::TfrmFF1MergeVCL2>(),
-       {"Edit3", "Button3", "Edit4", "Button2", "BitBtn1"}},
+       {"Edit3", "Button3", "Edit4", "Button2", "Edit5", "Button4", "BitBtn1"}},
       {"TfrmOYubin",
        Make<ui::TfrmOYubin>(),
        {"ComboBox1", "ComboBox2", "Button2", "Edit1", "Button3", "Edit2", "Button1", "BitBtn1"}},

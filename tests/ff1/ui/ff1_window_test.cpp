@@ -138,17 +138,17 @@ TEST_F(FF1Window, FailuresAreShownAndLeaveNothingBehind) {
     bool removeColumnMap;
     std::string message;
   } cases[] = {
-      {"blank year-month", "", "  ", false, "情報: 連携ファイル該当年月を入力してください"},
+      {"blank year-month", "", "  ", false, "警告: 連携ファイル該当年月を入力してください"},
       {"missing FF1 folder", ToUtf8(PathText(missing)), "202405", false,
-       "情報: エラーが発生しました:入力フォルダが見つかりません：" + ToUtf8(PathText(missing)) +
+       "エラー: エラーが発生しました:入力フォルダが見つかりません：" + ToUtf8(PathText(missing)) +
            sep},
       {"no FF1 file", ToUtf8(PathText(empty)) + sep, "202405", false,
-       "情報: エラーが発生しました:G_FF1*.txt / G_FF1*.tsv が見つかりません：" +
+       "エラー: エラーが発生しました:G_FF1*.txt / G_FF1*.tsv が見つかりません：" +
            ToUtf8(PathText(empty)) + sep},
       {"year-month that is no file name", "", "2024/05", false,
        "警告: 連携ファイル該当年月は6桁の年月で入力してください（例：202405）"},
       {"siyo4.csv missing", "", "202405", true,
-       "情報: エラーが発生しました:ファイル " + ToUtf8(PathText(env_.programDir / "siyo4.csv")) +
+       "エラー: エラーが発生しました:ファイル " + ToUtf8(PathText(env_.programDir / "siyo4.csv")) +
            " を開けません。\nファイルが見つかりません。ファイルが移動または削除されていないか、"
            "名前が変わっていないか確かめてください。(コード 2)"},
   };
@@ -250,13 +250,59 @@ TEST_F(FF1Window, YearMonthMustBeSixDigits) {
   }
 }
 
+// The window shows the FF1 folder it reads and lets staff choose another: the choice is the
+// setting "SAVEFF1" and the next run reads it.
+TEST_F(FF1Window, FF1FolderIsShownAndChosen) {
+  const fs::path other = root_ / "ff1 elsewhere";
+  fs::create_directories(other);
+  WriteBytes(other / "G_FF1_1.txt", Sjis(Ff1Row("D001", "202405", "PT_0002", "x")));
+  dialogs_.folderAnswers = {QString(), Q(PathText(other))};
+  Show([&](TfrmFF1MergeVCL2* w) {
+    auto* shown = Child<QLineEdit>(w, "Edit5");
+    EXPECT_EQ(shown->text(), Q(PathText(Ff1())));
+    EXPECT_TRUE(shown->isReadOnly());
+    Child<QPushButton>(w, "Button4")->click();  // cancelled: nothing changes
+    EXPECT_EQ(shown->text(), Q(PathText(Ff1())));
+    EXPECT_EQ(IFReadIniStr(env_.programDir, u"PARAM", u"SAVEFF1", u""), PathText(Ff1()));
+    Child<QPushButton>(w, "Button4")->click();
+    EXPECT_EQ(shown->text(), Q(PathText(other)));
+    Run(w, "202405");
+  });
+  EXPECT_EQ(dialogs_.folderStarts, (std::vector<QString>{Q(PathText(Ff1())), Q(PathText(Ff1()))}));
+  EXPECT_EQ(dialogs_.folderPrompts.front(),
+            Q("FF1ファイルのあるフォルダを指定してＯＫをクリックしてください"));
+  EXPECT_EQ(IFReadIniStr(env_.programDir, u"PARAM", u"SAVEFF1", u""), PathText(other));
+  EXPECT_EQ(ListFiles(env_.downloadsDir), std::vector<std::string>{"202405_ff1all.csv"});
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].kind, "情報");
+}
+
+// The file to append may be pasted with the quotes of Explorer's "パスのコピー".
+TEST_F(FF1Window, PastedFileToAppendLosesItsQuotes) {
+  WriteBytes(Ff1() / "G_FF1_1.txt", Sjis(Ff1Row("D001", "202405", "PT_0002", "x")));
+  const fs::path append = root_ / "a b.csv";
+  WriteBytes(append, Sjis("h\r\nZ,追記,20240501\r\n"));
+  for (const QString& typed : {Q(PathText(append)), "\"" + Q(PathText(append)) + "\"",
+                               "  \"" + Q(PathText(append)) + "\" "}) {
+    fs::remove_all(env_.downloadsDir);
+    fs::create_directories(env_.downloadsDir);
+    Show([&](TfrmFF1MergeVCL2* w) {
+      Child<QLineEdit>(w, "Edit4")->setText(typed);
+      Run(w, "202405");
+    });
+    EXPECT_NE(ReadBytes(env_.downloadsDir / "202405_ff1all.csv").find(Sjis("追記")),
+              std::string::npos)
+        << typed.toStdString();
+  }
+}
+
 TEST_F(FF1Window, ExistingSettingIsKeptAndControlsAreLaidOut) {
   IFWriteIniStr(env_.programDir, u"PARAM", u"SAVEFF1", u"X:\\elsewhere");
   TfrmFF1MergeVCL2 form(ctx_, nullptr);
   EXPECT_TRUE(form.DspSet());
   EXPECT_EQ(IFReadIniStr(env_.programDir, u"PARAM", u"SAVEFF1", u""), u"X:\\elsewhere");
   EXPECT_EQ(form.windowTitle(), Q("FF1連携"));
-  EXPECT_EQ(form.size(), QSize(477, 211));
+  EXPECT_EQ(form.size(), QSize(477, 246));
   EXPECT_EQ(Child<QPushButton>(&form, "BitBtn1")->text(), Q("閉じる(&C)"));
   EXPECT_EQ(Child<QLabel>(&form, "Label1")->text(), Q("連携ファイル該当年月："));
   EXPECT_EQ(Child<QPushButton>(&form, "Button3")->text(), Q("電カル連携ファイル選択"));
@@ -267,6 +313,15 @@ TEST_F(FF1Window, ExistingSettingIsKeptAndControlsAreLaidOut) {
   EXPECT_TRUE(Child<QLineEdit>(&form, "Edit4")->text().isEmpty());
   EXPECT_FALSE(Child<QLineEdit>(&form, "Edit2")->isVisibleTo(&form));
   EXPECT_FALSE(Child<QLineEdit>(&form, "edtInDir")->isVisibleTo(&form));
+  EXPECT_EQ(Child<QLabel>(&form, "Label3")->text(), Q("FF1フォルダ："));
+  EXPECT_EQ(Child<QLineEdit>(&form, "Edit5")->text(), Q("X:\\elsewhere"));
+  EXPECT_EQ(Child<QPushButton>(&form, "Button4")->text(), Q("FF1フォルダ選択"));
+  for (const char* name : {"Label3", "Edit5", "Button4"}) {
+    EXPECT_TRUE(form.rect().contains(Child<QWidget>(&form, name)->geometry())) << name;
+    EXPECT_GE(Child<QWidget>(&form, name)->y(),
+              Child<QPushButton>(&form, "Button2")->geometry().bottom())
+        << name;
+  }
   Child<QLineEdit>(&form, "Edit3")->setText(QString::fromLatin1("202405"));
   EXPECT_FALSE(test::SaveGallery(&form, QString::fromLatin1("TfrmFF1MergeVCL2")).isEmpty());
 }
