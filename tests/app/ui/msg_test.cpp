@@ -232,6 +232,7 @@ TEST_F(MsgTest, RetryMovesWhatIsLeftAndThenCloses) {
     EXPECT_EQ(Find<QPushButton>(d, "Button2")->text(), U("もう一度移動"));
     EXPECT_TRUE(d->rect().contains(Find<QPushButton>(d, "Button2")->geometry()));
     EXPECT_NE(d->result(), QDialog::Accepted);
+    SaveGallery(d, U("TfrmMsg_retry"));
     fs::remove(env.downloadsDir / "a.uke");
     dialogs.messages.clear();
     Click(d, "Button2");
