@@ -43,7 +43,7 @@ std::vector<Command> AddLinkageCommands(CLI::App& app) {
                             linkage::ConvertToCarteCsv(CliEnv(o->outDir), ArgText(o->file)));
                       }});
 
-  // The year-month comes from line 2 of the file, as the window's selection reads it.
+  // The run reads the year-month from line 2 of the file and refuses a file of another kind.
   auto [convert2, o2] = AddLinkageCommand(
       app, "convert2",
       "Converter 2: outpatient data file to the EHR linkage CSV, layout chosen by its year-month");
@@ -55,15 +55,7 @@ std::vector<Command> AddLinkageCommands(CLI::App& app) {
                         Env env = CliEnv(o->outDir);
                         if (!o->nivaFf1Dir.empty())
                           env.nivaFf1Dir = PathFromText(ArgText(o->nivaFf1Dir));
-                        const Text file = ArgText(o->file);
-                        const linkage::Selection selection = linkage::SelectFile2(file);
-                        if (!selection.hasNgt) {
-                          RunResult stopped = selection.messages;
-                          stopped.Describe(T("変換2"), Text(), {PathFromText(file)});
-                          stopped.stopped = true;
-                          return Report(stopped);
-                        }
-                        return Report(linkage::ConvertToCarteCsvByLayout(env, file));
+                        return Report(linkage::ConvertToCarteCsvByLayout(env, ArgText(o->file)));
                       }});
 
   auto [anonymize, o3] = AddLinkageCommand(

@@ -778,6 +778,14 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 
 bool IsSafeFileName(TextView name) { return SafeFileName(name) == name; }
 
+Text OutputNameFrom(TextView inputName, TextView from, TextView to) {
+  if (inputName.find(from) != TextView::npos) return ReplaceAll(inputName, from, to);
+  const TextView tag = to.ends_with(from) ? to.substr(0, to.size() - from.size()) : to;
+  const std::size_t dot = inputName.rfind(u'.');
+  if (dot == TextView::npos) return Text(inputName) + Text(tag);
+  return Text(inputName.substr(0, dot)) + Text(tag) + Text(inputName.substr(dot));
+}
+
 Text SafeFileName(TextView name) {
   Text out(name);
   for (std::size_t i = 0; i < out.size(); ++i) {

@@ -203,4 +203,11 @@ bool MoveFileSafely(const fs::path& from, const fs::path& to, SystemError* why =
 Text SafeFileName(TextView name);
 bool IsSafeFileName(TextView name);
 
+// An output's name made from its input's name: every `from` (".txt") becomes
+// `to` ("R.txt"), as ever. A name without `from` (another extension, or
+// another letter case) gets the part of `to` before its `from` ("R") put
+// before its extension, or at its end: the output's name never is the
+// input's, so moving the output beside its input cannot replace it.
+Text OutputNameFrom(TextView inputName, TextView from, TextView to);
+
 }  // namespace tavo

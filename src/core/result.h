@@ -58,6 +58,8 @@ struct RunResult {
   // The run wrote its one output `name` at `target`: record it and hand it to
   // the confirmation window with "<name>が作成されました".
   void HandOver(const std::filesystem::path& target, const Text& name);
+  // The same for an output that the run frame puts in place and records.
+  void Confirm(const Text& name);
   // Warns and returns true when `target` is one of the run's own inputs:
   // writing it would destroy the input.
   bool RefusesOverwrite(const std::filesystem::path& target, const Text& name,

@@ -43,8 +43,14 @@ bool CheckInput(const RunInput& input, RunResult& result) {
   if (input.optional && IsBlank(input.path)) return true;
   const std::filesystem::path path = PathFromText(input.path);
   if (!FileExists(path)) {
-    result.Warn(input.missing + u'\n' + (input.label.empty() ? Text() : input.label + T("：")) +
-                input.path);
+    // The box and the path it holds: a drive or a server that is not there
+    // shows at once. A blank box has nothing to show.
+    if (IsBlank(input.path)) {
+      result.Warn(input.missing);
+    } else {
+      result.Warn(input.missing + u'\n' + (input.label.empty() ? Text() : input.label + T("：")) +
+                  input.path);
+    }
     return false;
   }
   if (input.kind && !input.kind(path, result)) return false;

@@ -50,7 +50,8 @@ struct RunInput {
   // The kind test: false, with its warning in the result, when the file is
   // not of its kind. May throw OpError. None: any kind.
   std::function<bool(const std::filesystem::path&, RunResult&)> kind;
-  // The warning for a file that is not there; the label and the path follow it.
+  // The warning for a file that is not there; the label and the path follow
+  // it on a line of their own, unless the path is blank.
   Text missing = T("ファイルがありません。");
   // A blank path names no input and is not checked.
   bool optional = false;

@@ -67,7 +67,7 @@ BlankCounts BlankSecondColumnOfFile(const fs::path& input, const fs::path& outpu
 
 Text AnonymizedName(TextView inputPath) {
   const Text name = PathText(PathFromText(inputPath).filename());
-  return ReplaceAll(name, u".txt", u"ano.txt");
+  return OutputNameFrom(name, u".txt", u"ano.txt");
 }
 
 RunResult Anonymize(const Env& env, TextView pstFile) {

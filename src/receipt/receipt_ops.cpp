@@ -241,33 +241,6 @@ Text DecodeTrimmed(Bytes b) { return Cp932Decode(TrimBytes(b)); }
 
 Text KindText(bool kokuho) { return kokuho ? T("国保") : T("社保"); }
 
-// The receipt file a run reads: the kind test of the file selection (the
-// 4th character of the first line, '1' for 社保 and '2' for 国保), then
-// Shift_JIS records.
-RunInput ReceiptRunInput(TextView pstFile, ReceiptKind expected) {
-  RunInput in;
-  in.path = Text(pstFile);
-  in.label = expected == ReceiptKind::Shaho    ? T("社保のファイル")
-             : expected == ReceiptKind::Kokuho ? T("国保のファイル")
-                                               : T("レセ電データ");
-  in.what = T("レセ電データ");
-  in.kind = [pstFile = Text(pstFile), expected](const fs::path& path, RunResult& r) {
-    const std::vector<Text> lines = LoadLeadingLines(path, 1);
-    const char16_t kind = !lines.empty() && lines[0].size() >= 4 ? lines[0][3] : u'\0';
-    const bool ok = expected == ReceiptKind::Shaho    ? kind == u'1'
-                    : expected == ReceiptKind::Kokuho ? kind == u'2'
-                                                      : kind == u'1' || kind == u'2';
-    if (!ok) {
-      r.Warn(pstFile + u"\n" +
-             T(expected == ReceiptKind::Shaho ? "社保のレセ電データではありません。"
-               : expected == ReceiptKind::Kokuho ? "国保のレセ電データではありません。"
-                                                 : "社保・国保のレセ電データではありません。"));
-    }
-    return ok;
-  };
-  return in;
-}
-
 // The output of a receipt run is named at its end, from the last IR record:
 // handed over as the 社保 or 国保 file, with "<kind><what>が作成されました".
 void NameReceiptOutput(RunFrame& frame, OutputStream& out, const Env& env, const Text& name,
@@ -373,6 +346,30 @@ bool AppendWithoutBranch(Bytes line, const BranchOptions& options, std::int32_t 
 }  // namespace
 
 // -------------------------------------------------------- branch-number removal
+
+RunInput ReceiptRunInput(TextView pstFile, ReceiptKind expected) {
+  RunInput in;
+  in.path = Text(pstFile);
+  in.label = expected == ReceiptKind::Shaho    ? T("社保のファイル")
+             : expected == ReceiptKind::Kokuho ? T("国保のファイル")
+                                               : T("レセ電データ");
+  in.what = T("レセ電データ");
+  in.kind = [pstFile = Text(pstFile), expected](const fs::path& path, RunResult& r) {
+    const std::vector<Text> lines = LoadLeadingLines(path, 1);
+    const char16_t kind = !lines.empty() && lines[0].size() >= 4 ? lines[0][3] : u'\0';
+    const bool ok = expected == ReceiptKind::Shaho    ? kind == u'1'
+                    : expected == ReceiptKind::Kokuho ? kind == u'2'
+                                                      : kind == u'1' || kind == u'2';
+    if (!ok) {
+      r.Warn(pstFile + u"\n" +
+             T(expected == ReceiptKind::Shaho ? "社保のレセ電データではありません。"
+               : expected == ReceiptKind::Kokuho ? "国保のレセ電データではありません。"
+                                                 : "社保・国保のレセ電データではありません。"));
+    }
+    return ok;
+  };
+  return in;
+}
 
 RunResult RemoveBranchNumbers(const Env& env, TextView pstFile, const BranchOptions& options,
                               ClickOutputs* click, ReceiptKind expected) {

@@ -7,6 +7,7 @@
 
 #include "core/env.h"
 #include "core/result.h"
+#include "core/run_frame.h"
 #include "core/text.h"
 
 namespace tavo::receipt {
@@ -21,6 +22,11 @@ struct BranchOptions {
 
 // Which receipt file a run expects: the 社保 box's, the 国保 box's, or either.
 enum class ReceiptKind { Any, Shaho, Kokuho };
+
+// A receipt file as the runs and the file selection test it: there, of the
+// kind `expected` (the 4th character of the first line, '1' for 社保 and '2'
+// for 国保), and Shift_JIS (core/run_frame.h).
+RunInput ReceiptRunInput(TextView pstFile, ReceiptKind expected);
 
 // Mode 0: cut at "-", "/", "*" (and a trailing "*0"), remove ASCII spaces.
 Text GetKnjBng(TextView pstKnjBng);

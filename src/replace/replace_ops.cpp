@@ -13,7 +13,9 @@
 #include "core/files.h"
 #include "core/leading_fields.h"
 #include "core/output_stream.h"
+#include "core/run_frame.h"
 #include "core/scan.h"
+#include "core/stored_coding.h"
 #include "replace/input_lines.h"
 
 namespace tavo::replace {
@@ -77,15 +79,37 @@ std::string_view PlainNumber(std::string_view field, bool padded, std::string& s
   return scratch;
 }
 
+// A definition saved with a byte-order mark (Excel's "CSV UTF-8"): its lines
+// decoded, so that the mark is never taken for the first number.
+void LoadMarkedLines(const fs::path& path, NumberMap& map, bool padded) {
+  AnyEndLineReader reader(path);
+  Text line;
+  FieldList fields;
+  while (reader.Next(line)) {
+    fields.clear();
+    GetCommaTxt(line, fields);
+    if (fields.size() < 2) continue;
+    Text oldNumber = Trim(fields[0]);
+    Text newNumber = Trim(fields[1]);
+    if (padded) {
+      oldNumber = ZeroFill10(oldNumber);
+      newNumber = ZeroFill10(newNumber);
+    }
+    map.Add(oldNumber, newNumber);
+  }
+}
+
 bool LoadMap(TextView pstFile, NumberMap& map, RunResult& result, bool padded) {
   map.Clear();
   const fs::path path = PathFromText(pstFile);
   map.SetSource(path);
-  if (!FileExists(path)) {
-    result.Warn(NoDefinitionText());
-    return false;
-  }
   try {
+    if (!CheckInput(DefinitionInput(pstFile), result)) return false;
+    const StoredCoding coding = StoredCodingOf(path);
+    if (coding == StoredCoding::kUtf8Mark || coding == StoredCoding::kUtf16Mark) {
+      LoadMarkedLines(path, map, padded);
+      return true;
+    }
     LineReader reader(path);
     // The numbers are pieces of the file's bytes: room for them at once
     // spares the copies of a growing store (a big file's pages are only
@@ -124,6 +148,10 @@ bool LoadMap(TextView pstFile, NumberMap& map, RunResult& result, bool padded) {
       }
       map.Add(oldNumber, newNumber);
     }
+  } catch (const RunRefused& e) {
+    map.Clear();
+    result.Warn(e.text());
+    return false;
   } catch (const OpError& e) {
     map.Clear();
     result.Error(e.text());
@@ -137,12 +165,7 @@ bool LoadMap(TextView pstFile, NumberMap& map, RunResult& result, bool padded) {
 // missing or has no line.
 bool OpenInput(TextView pstFile, std::optional<InputLines>& reader, std::string_view& firstLine,
                RunResult& result) {
-  const fs::path path = PathFromText(pstFile);
-  if (!FileExists(path)) {
-    result.Warn(T("ファイルがありません。"));
-    return false;
-  }
-  reader.emplace(path);
+  reader.emplace(PathFromText(pstFile));
   if (!reader->Next(firstLine)) {
     result.Warn(T("「") + Text(pstFile) + T("」にはデータがありません。"));
     return false;
@@ -151,6 +174,16 @@ bool OpenInput(TextView pstFile, std::optional<InputLines>& reader, std::string_
 }
 
 }  // namespace
+
+RunInput DefinitionInput(TextView pstFile) {
+  RunInput in;
+  in.path = Text(pstFile);
+  in.label = T("変更定義ファイル");
+  in.what = T("変更定義ファイル");
+  in.reading = InputReading::kText;
+  in.missing = NoDefinitionText();
+  return in;
+}
 
 Text NoDefinitionText() { return T("変更定義ファイルがファイルがありません。"); }
 Text NotDefinitionText() { return T("変換定義ファイルではありません。"); }
@@ -172,10 +205,10 @@ std::vector<Text> LoadDefinitionLines(TextView pstFile) {
   return LoadLeadingLines(PathFromText(pstFile), 1);  // the check needs one line
 }
 
-Text OutputName1(TextView inputName) { return ReplaceAll(inputName, u".txt", u"R.txt"); }
+Text OutputName1(TextView inputName) { return OutputNameFrom(inputName, u".txt", u"R.txt"); }
 
 Text OutputName2(TextView inputName, TextView suffix) {
-  return ReplaceAll(inputName, u".UKE", suffix);
+  return OutputNameFrom(inputName, u".UKE", suffix);
 }
 
 namespace {
@@ -481,34 +514,36 @@ std::vector<fs::path> NamedFiles(const std::vector<Text>& files) {
 
 }  // namespace
 
+RunInput OutpatientInput(TextView pstFile) {
+  RunInput in;
+  in.path = Text(pstFile);
+  in.label = T("変換前ファイル");
+  in.what = T("外来データファイル");
+  in.reading = InputReading::kText;
+  return in;
+}
+
 RunResult ReplaceInOutpatientFile(const Env& env, TextView pstFile, const NumberMap& map) {
   RunResult result;
-  result.Describe(OperationName(), T("モード1"),
-                  NamedFiles({PathText(map.source()), Text(pstFile)}));
-  Guarded(result, [&] {
+  RunFrame frame(result, OperationName(), T("モード1"));
+  frame.AlsoReads(map.source());
+  const fs::path path = frame.Reads(OutpatientInput(pstFile));
+  frame.Run([&] {
     // The lines stream from the input into the output, one at a time.
-    const fs::path path = PathFromText(pstFile);
     std::optional<InputLines> reader;
     std::string_view bytes;
     if (!OpenInput(pstFile, reader, bytes, result)) return;
     const Text outName = OutputName1(FileNamePart(pstFile));
     const fs::path target = env.ProgramFile(PathFromText(outName));
-    // An output that would replace the input is still converted to the end
-    // (a faulty line is reported first, as ever) but never written.
-    std::optional<OutputStream> out;
-    if (SameFile(path, target)) {
-      out.emplace();  // writes nowhere
-    } else {
-      out.emplace(target);
-    }
+    OutputStream& out = frame.Writes(target, outName);
     const bool plain = reader->coding() == TextCoding::kCp932;
-    OutputBlock& chunk = out->block();
+    OutputBlock& chunk = out.block();
     std::string line;  // as rewritten
     Text text;
     Text replaced;
     NumberTally tally;
     std::size_t lineNumber = 0;
-    const auto convert = [&] {
+    out.Run([&] {
       do {
         ++lineNumber;
         line.clear();
@@ -523,49 +558,41 @@ RunResult ReplaceInOutpatientFile(const Env& env, TextView pstFile, const Number
         }
         chunk.Append(line);
         chunk.Append(reader->LineEnd());
-        out->Filled();
+        out.Filled();
       } while (reader->Next(bytes));
-    };
-    // A write error comes before a faulty line after it, and before the refusal.
-    out->Run(convert);
-    if (result.RefusesOverwrite(target, outName, {path})) return;
-    out->Commit();
-    result.HandOver(target, outName);
+    });
+    result.Confirm(outName);
     tally.CountInto(result, IntToText(static_cast<std::int64_t>(lineNumber)) + T("行を読み"));
   });
   return result;
 }
 
 RunResult ReplaceInReceiptFile(const Env& env, TextView pstFile, const NumberMap& map,
-                               ClickOutputs* click) {
+                               ClickOutputs* click, receipt::ReceiptKind expected) {
   RunResult result;
-  result.Describe(OperationName(), T("モード2"),
-                  NamedFiles({PathText(map.source()), Text(pstFile)}));
-  Guarded(result, [&] {
+  RunFrame frame(result, OperationName(), T("モード2"), click);
+  frame.AlsoReads(map.source());
+  const fs::path path = frame.Reads(receipt::ReceiptRunInput(pstFile, expected));
+  frame.Run([&] {
     // The records stream from the input into a temporary file; the output's
     // name waits for the last IR record.
-    const fs::path path = PathFromText(pstFile);
     std::optional<InputLines> reader;
     std::string_view bytes;
     if (!OpenInput(pstFile, reader, bytes, result)) return;
     const Text name = FileNamePart(pstFile);
-    // Its write errors wait for the end: a faulty line, or a refusal to
-    // write, is reported first, as when the output was written only after
-    // the whole input was read.
-    OutputStream out(env.ProgramFile(PathFromText(OutputName2(name, u"R.UKE"))),
-                     OutputStream::Errors::kAtCommit);
-    const bool plain = reader->coding() == TextCoding::kCp932;
+    // Its write errors wait for the end: a faulty line is reported first, as
+    // when the output was written only after the whole input was read.
+    OutputStream& out = frame.Writes(env.ProgramFile(PathFromText(OutputName2(name, u"R.UKE"))),
+                                     Text(), OutputStream::Errors::kAtCommit);
     Text suffix = u"R.UKE";
     OutputBlock& chunk = out.block();
-    std::string record;  // an IR or RE record as rewritten
-    Text text;
-    Text replaced;
+    std::string record;                                       // an IR or RE record as rewritten
     bool quoted = bytes.find('"') != std::string_view::npos;  // later lines' come with them
     NumberTally tally;
     std::size_t lineNumber = 0;
-    do {
-      ++lineNumber;
-      if (plain) {
+    try {
+      do {
+        ++lineNumber;
         // Most records are copied at once, with the line end that follows
         // them in the reader's buffer: neither an IR nor an RE record, nor
         // one whose name a quote may hide.
@@ -577,25 +604,18 @@ RunResult ReplaceInReceiptFile(const Env& env, TextView pstFile, const NumberMap
           chunk.Append(record);
           chunk.Append(reader->LineEnd());
         }
-      } else {
-        text.clear();
-        replaced.clear();
-        AnyEndLineReader::Decode(reader->coding(), bytes, text);
-        tally.Note(ReplaceRecord(text, map, suffix, replaced), lineNumber);
-        record.clear();
-        Cp932EncodeAppend(replaced, record);
-        chunk.Append(record);
-        chunk.Append(reader->LineEnd());
-      }
-      out.Filled();
-    } while (reader->Next(bytes, quoted));
+        out.Filled();
+      } while (reader->Next(bytes, quoted));
+    } catch (const RunRefused&) {
+      throw;
+    } catch (const OpError& e) {
+      if (e.error()) throw;  // a file that fails names itself
+      throw OpError(e.text() + u'\n' + T("ファイル ") + PathText(path) + T(" の") +
+                    IntToText(static_cast<std::int64_t>(lineNumber)) + T("行目"));
+    }
     const Text outName = OutputName2(name, suffix);
-    const fs::path target = env.ProgramFile(PathFromText(outName));
-    if (result.RefusesOverwrite(target, outName, {path})) return;
-    if (click && click->Refuses(target, outName, pstFile, result)) return;
-    out.CommitAs(target);
-    if (click) click->Add(target, pstFile);
-    result.HandOver(target, outName);
+    frame.Name(out, env.ProgramFile(PathFromText(outName)), outName);
+    result.Confirm(outName);
     tally.CountInto(result,
                     T("RE ") + IntToText(static_cast<std::int64_t>(tally.read())) + T("件を読み"));
   });
@@ -626,9 +646,11 @@ std::vector<RunResult> RunMode2(const Env& env, TextView definition, TextView sh
   }
   std::vector<RunResult> results;
   ClickOutputs click;
-  results.push_back(ReplaceInReceiptFile(env, shahoFile, map, &click));
-  if (!results.back().stopped)
-    results.push_back(ReplaceInReceiptFile(env, kokuhoFile, map, &click));
+  results.push_back(ReplaceInReceiptFile(env, shahoFile, map, &click, receipt::ReceiptKind::Shaho));
+  if (!results.back().stopped) {
+    results.push_back(
+        ReplaceInReceiptFile(env, kokuhoFile, map, &click, receipt::ReceiptKind::Kokuho));
+  }
   return results;
 }
 

@@ -12,6 +12,7 @@
 #include "core/env.h"
 #include "core/result.h"
 #include "core/text.h"
+#include "receipt/receipt_ops.h"
 #include "replace/number_map.h"
 
 namespace tavo::replace {
@@ -66,6 +67,8 @@ NumberOutcome ReplaceRecordBytes(std::string_view line, const NumberMap& map, Te
                                  std::string& out);
 
 // Output names: every ".txt" -> "R.txt" (mode 1); every ".UKE" -> suffix (mode 2).
+// A name without them gets "R" (the suffix before its ".UKE") before its
+// extension: an output never has its input's name.
 Text OutputName1(TextView inputName);
 Text OutputName2(TextView inputName, TextView suffix);
 
@@ -78,8 +81,17 @@ RunResult ReplaceInOutpatientFile(const Env& env, TextView pstFile, const Number
 // that ends the whole click (index error).
 // The run refuses an output name that `click` (the runs of the same click so
 // far) has already written, and adds its output to `click`.
+// A file that is not a receipt file of the `expected` kind, or not Shift_JIS,
+// is refused with a warning.
 RunResult ReplaceInReceiptFile(const Env& env, TextView pstFile, const NumberMap& map,
-                               ClickOutputs* click = nullptr);
+                               ClickOutputs* click = nullptr,
+                               receipt::ReceiptKind expected = receipt::ReceiptKind::Any);
+
+// The files as the runs and the file selections test them (core/run_frame.h):
+// the change-definition file and the outpatient file of mode 1, loaded as
+// text (a UTF-8 or UTF-16 byte-order mark is decoded).
+RunInput DefinitionInput(TextView pstFile);
+RunInput OutpatientInput(TextView pstFile);
 
 // Loads the definition of a run of `mode` (1: CsvSet, 2: CsvSet2). False when
 // the run cannot start; `result`, named for the run history with the

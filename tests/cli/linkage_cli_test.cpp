@@ -58,10 +58,12 @@ TEST_F(LinkageCli, Convert2ChoosesLayoutByLineTwo) {
                              "（202605_carte_検証.csv に記録）\n"},
                         Case{"linkage/convert2_itemcode_in.txt", "202606_carte.csv",
                              "linkage/convert2_itemcode_expected.csv", "202606_carte_検証.csv",
-                             "linkage/convert2_itemcode_report.csv",
+                             "linkage/convert2_itemcode_recelist_report.csv",
                              "情報: 6行を読み、4行を書き込みました（見出し行を除く）\n"
                              "情報: 読み飛ばした行: 2行（空行）\n"
                              "情報: 検証で空欄にした値: 11件、カンマを全角に置換した値: 1件"
+                             "（202606_carte_検証.csv に記録）\n"
+                             "情報: recelist.csv にないデータ識別番号: 2件"
                              "（202606_carte_検証.csv に記録）\n"}}) {
     const CliRun run = RunCli({"convert2", "--out-dir", out.string(), "--niva-ff1-dir",
                                ff1.string(), FixturePath(c.input).string()});
@@ -87,8 +89,9 @@ TEST_F(LinkageCli, Convert2StopsOnUnreadableYearMonth) {
   const std::string one = Put("one.txt", "H\r\n");
   CliRun run = RunCli({"convert2", "--out-dir", out.string(), one});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err,
-            "エラー: ファイル " + one + " には2行目がないため、診療年月を読み取れません。\n");
+  EXPECT_EQ(run.err, "警告: ファイル " + one +
+                         " には2行目がないため、診療年月を読み取れません。\n"
+                         "外来データファイル（FFファイル）ではありません。\n");
   run = RunCli({"convert2", "--out-dir", out.string(), (root / "none.txt").string()});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "エラー: ファイル " + (root / "none.txt").string() +
@@ -104,12 +107,14 @@ TEST_F(LinkageCli, AnonymizeFf) {
   EXPECT_EQ(run.out, (out / "FF_dataano.txt").string() + "\n");
   EXPECT_EQ(ReadBytes(out / "FF_dataano.txt"), Fixture("linkage/anonymize_expected.txt"));
 
+  // A name without ".txt" gets "ano" before its extension: the input, even
+  // in the output folder, is never replaced.
   const std::string inside = (out / "DATA.TSV").string();
   WriteBytes(inside, "H\tN\r\n1\t2\r\n");
   run = RunCli({"anonymize-ff", "--out-dir", out.string(), inside});
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err.rfind("警告: 匿名化ファイル DATA.TSV が変換前ファイルと同じになるため", 0), 0u)
-      << run.err;
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, (out / "DATAano.TSV").string() + "\n");
+  EXPECT_EQ(ReadBytes(out / "DATAano.TSV"), "H\tN\r\n1\t\r\n");
   EXPECT_EQ(ReadBytes(inside), "H\tN\r\n1\t2\r\n");
 }
 

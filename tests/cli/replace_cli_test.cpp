@@ -64,9 +64,8 @@ TEST_F(ReplaceCli, Mode2MissingShahoFileStillWritesKokuho) {
   const CliRun run = RunCli({"replace", "--mode", "2", "--definition", def, "--out-dir",
                              out.string(), "--no-history", (in / "none.UKE").string(), kokuho});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.err,
-            "警告: ファイルがありません。\n"
-            "情報: RE 1件を読み、患者番号を1件置き換えました\n");
+  EXPECT_EQ(run.err, "警告: ファイルがありません。\n社保のファイル：" + (in / "none.UKE").string() +
+                         "\n情報: RE 1件を読み、患者番号を1件置き換えました\n");
   EXPECT_EQ(ListFiles(out), std::vector<std::string>{"K_2R.UKE"});
 }
 
@@ -80,9 +79,10 @@ TEST_F(ReplaceCli, StoppingMessages) {
   };
   const std::vector<Case> cases = {
       {{"--mode", "2", "--definition", (in / "none.csv").string(), broken, kokuho},
-       "警告: 変更定義ファイルがファイルがありません。\n"},
+       "警告: 変更定義ファイルがファイルがありません。\n変更定義ファイル：" +
+           (in / "none.csv").string() + "\n"},
       {{"--mode", "2", "--definition", def, broken, kokuho},
-       "エラー: リストのインデックスが範囲を超えています (13)\n"},
+       "エラー: リストのインデックスが範囲を超えています (13)\nファイル " + broken + " の2行目\n"},
       {{"--mode", "1", "--definition", def, Put("e.txt", "")},
        "警告: 「" + (in / "e.txt").string() + "」にはデータがありません。\n"},
   };

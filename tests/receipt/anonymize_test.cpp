@@ -113,8 +113,7 @@ TEST_F(Anonymize, ShortRecordStops) {
 TEST_F(Anonymize, MissingFileAndNoIrRecord) {
   const RunResult missing = AnonymizeReceipt(env_, u"");
   ASSERT_EQ(missing.messages.size(), 1u);
-  EXPECT_EQ(missing.messages[0],
-            (Message{MsgKind::Warning, T("ファイルがありません。\nレセ電データ：")}));
+  EXPECT_EQ(missing.messages[0], (Message{MsgKind::Warning, T("ファイルがありません。")}));
   EXPECT_TRUE(ListFiles(env_.programDir).empty());
 
   const RunResult r = AnonymizeReceipt(env_, Input("SY,1\r\n\x1A"));

@@ -141,7 +141,9 @@ TEST_F(BranchRemoval, MissingFileWarns) {
     // The box and the path it holds are named: a drive or server that is not
     // there is seen at once.
     EXPECT_EQ(r.messages[0],
-              (Message{MsgKind::Warning, T("ファイルがありません。\nレセ電データ：") + path}));
+              (Message{MsgKind::Warning,
+                       path.empty() ? T("ファイルがありません。")
+                                    : T("ファイルがありません。\nレセ電データ：") + path}));
     EXPECT_FALSE(r.stopped);
   }
   EXPECT_TRUE(ListFiles(env_.programDir).empty());

@@ -115,8 +115,10 @@ TEST(ReplaceDefinitionLoad, MissingFileWarnsOnceAndEmptiesTheMap) {
     EXPECT_EQ(map.size(), 0u);
     EXPECT_FALSE(map.Find(u"1"));
     ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_EQ(r.messages[0],
-              (Message{MsgKind::Warning, T("変更定義ファイルがファイルがありません。")}));
+    EXPECT_EQ(
+        r.messages[0],
+        (Message{MsgKind::Warning,
+                 T("変更定義ファイルがファイルがありません。\n変更定義ファイル：") + missing}));
   }
 }
 
@@ -180,13 +182,18 @@ TEST(ReplaceOutputNames, Mode1AndMode2) {
   const std::vector<std::pair<std::string, std::string>> mode1 = {
       {"G_FF1_420123456_all.txt", "G_FF1_420123456_allR.txt"},
       {"a.txt.txt", "aR.txtR.txt"},
-      {"data.TXT", "data.TXT"},
+      // Another extension or letter case: "R" before the extension, so that the
+      // output never has its input's name.
+      {"data.TXT", "dataR.TXT"},
+      {"G_FF1_202405.tsv", "G_FF1_202405R.tsv"},
+      {"noextension", "noextensionR"},
       {"データ.txt", "データR.txt"},
   };
   for (const auto& [in, out] : mode1) EXPECT_EQ(ToUtf8(OutputName1(T(in))), out) << in;
   EXPECT_EQ(ToUtf8(OutputName2(u"RECEIPTC.UKE", u"_1R.UKE")), "RECEIPTC_1R.UKE");
   EXPECT_EQ(ToUtf8(OutputName2(u"a.UKE.UKE", u"R.UKE")), "aR.UKER.UKE");
-  EXPECT_EQ(ToUtf8(OutputName2(u"receiptc.uke", u"_2R.UKE")), "receiptc.uke");
+  EXPECT_EQ(ToUtf8(OutputName2(u"receiptc.uke", u"_2R.UKE")), "receiptc_2R.uke");
+  EXPECT_EQ(ToUtf8(OutputName2(u"RECEIPTC", u"R.UKE")), "RECEIPTCR");
 }
 
 // ------------------------------------------------------------ runs
@@ -310,9 +317,8 @@ TEST_F(ReplaceRun, RomanNumeralsFoldAsOtherLetters) {
        "IR,1\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,999,x\r\n"},
       {"mode 2, capital FA53 against small EEF8", true, "\xEE\xF8-2,7\r\n", re + "\xFA\x53-2\r\n",
        "IR,1\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,7\r\n"},
-      {"mode 2, a UTF-8 file read as text", true, "\x87\x54-1,999\r\n",
-       "\xEF\xBB\xBF" + ToUtf8(u"IR,1\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,\u2170-1\r\n"),
-       "IR,1\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,999\r\n"},
+      {"mode 1, a UTF-8 file read as text", false, "\x87\x5D-1,999\r\n",
+       "\xEF\xBB\xBF" + ToUtf8(u"A\t0000000\u2179-1\tx\r\n"), "A\t0000000999\tx\r\n"},
       {"mode 1", false, "\x87\x5D-1,999\r\n", "A\t0000000\xEE\xF8-1\tx\r\n",
        "A\t0000000999\tx\r\n"},
   };
@@ -403,10 +409,10 @@ TEST_F(ReplaceRun, Mode2NameSuffixFromTheIrRecord) {
   };
   const std::vector<Case> cases = {
       {"no IR record", "A.UKE", "GO,1\r\n", "AR.UKE"},
-      {"blank around the payer is not trimmed", "B.UKE", "IR, 2\r\n", "BR.UKE"},
+      {"blank around the payer is not trimmed", "B.UKE", "IR,1\r\nIR, 2\r\n", "B_1R.UKE"},
       {"a later IR record overrides", "C.UKE", "IR,1\r\nIR,2\r\n", "C_2R.UKE"},
       {"other payer keeps the suffix", "D.UKE", "IR,1\r\nIR,3\r\n", "D_1R.UKE"},
-      {"lower-case extension keeps the name", "e.uke", "IR,2\r\n", "e.uke"},
+      {"lower-case extension gets the suffix before it", "e.uke", "IR,2\r\n", "e_2R.uke"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -435,7 +441,8 @@ TEST_F(ReplaceRun, Mode2KeepsEveryLineEnd) {
   // Records copied with the line end that follows them in the input, also
   // around the 1 MiB read; the last line keeps having none.
   const NumberMap map = Map("1,2\r\n", false);
-  const std::string filler(std::size_t{1} << 20, 'A');
+  // A receipt file's first line has its kind as 4th character.
+  const std::string filler = "1" + std::string((std::size_t{1} << 20) - 1, 'A');
   const std::string re = "RE,1,2,3,4,5,6,7,8,9,10,11,12,";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"SI,1\nSI,2\rSI,3\r\nSI,4", "SI,1\nSI,2\rSI,3\r\nSI,4"},
@@ -463,12 +470,13 @@ TEST_F(ReplaceRun, RecordTooShortStopsWithTheIndexError) {
     bool mode2;
     std::string content;
     int index;
+    const char* line;  // receipt records name their line
   };
   const std::vector<Case> cases = {
-      {"RE with 13 fields", true, "IR,1\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12\r\n", 13},
-      {"IR with a single field", true, "IR\r\n", 1},
-      {"outpatient line with one field", false, "A\t0000000001\r\nabc\r\n", 1},
-      {"empty outpatient line", false, "A\t0000000001\r\n\r\nB\t1\r\n", 1},
+      {"RE with 13 fields", true, "IR,1\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12\r\n", 13, "2"},
+      {"IR with a single field", true, "IR,1\r\nIR\r\n", 1, "2"},
+      {"outpatient line with one field", false, "A\t0000000001\r\nabc\r\n", 1, nullptr},
+      {"empty outpatient line", false, "A\t0000000001\r\n\r\nB\t1\r\n", 1, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -479,7 +487,9 @@ TEST_F(ReplaceRun, RecordTooShortStopsWithTheIndexError) {
     EXPECT_TRUE(r.stopped);
     EXPECT_FALSE(r.wrote());
     ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_EQ(r.messages[0], (Message{MsgKind::Error, IndexErrorText(c.index)}));
+    const Text where =
+        c.line ? T("\nファイル ") + PathArg(input) + T(" の") + T(c.line) + T("行目") : Text();
+    EXPECT_EQ(r.messages[0], (Message{MsgKind::Error, IndexErrorText(c.index) + where}));
     EXPECT_TRUE(ListFiles(env.programDir).empty());
   }
 }
@@ -489,8 +499,10 @@ TEST_F(ReplaceRun, MissingOrEmptyInputWritesNothing) {
   for (bool mode2 : {false, true}) {
     const RunResult missing = mode2 ? ReplaceInReceiptFile(env, PathArg(in / "none.UKE"), map)
                                     : ReplaceInOutpatientFile(env, PathArg(in / "none.txt"), map);
+    const Text box = mode2 ? T("\nレセ電データ：") + PathArg(in / "none.UKE")
+                           : T("\n変換前ファイル：") + PathArg(in / "none.txt");
     EXPECT_EQ(missing.messages,
-              (std::vector<Message>{{MsgKind::Warning, T("ファイルがありません。")}}));
+              (std::vector<Message>{{MsgKind::Warning, T("ファイルがありません。") + box}}));
     EXPECT_FALSE(missing.stopped);
 
     const fs::path empty = Put(mode2 ? "empty.UKE" : "empty.txt", "");
@@ -505,7 +517,10 @@ TEST_F(ReplaceRun, MissingOrEmptyInputWritesNothing) {
   EXPECT_TRUE(ListFiles(env.programDir).empty());
 }
 
-TEST_F(ReplaceRun, OutputNamedLikeItsInputInTheProgramFolderIsRefused) {
+// An input whose name lacks ".txt" or ".UKE" (another extension or letter
+// case) gets "R" before its extension: even in the program folder, where the
+// outputs are made, it is never replaced.
+TEST_F(ReplaceRun, InputInTheProgramFolderIsKeptWhateverItsExtension) {
   const std::string mode1 = "A\t0000000001\r\n";
   const std::string mode2 = "IR,2\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,1\r\n";
   WriteBytes(env.programDir / "data.TXT", mode1);
@@ -514,21 +529,11 @@ TEST_F(ReplaceRun, OutputNamedLikeItsInputInTheProgramFolderIsRefused) {
       ReplaceInOutpatientFile(env, PathArg(env.programDir / "data.TXT"), Map("1,2\r\n", true));
   const RunResult r2 =
       ReplaceInReceiptFile(env, PathArg(env.programDir / "receiptc.uke"), Map("1,2\r\n", false));
-  for (const RunResult* r : {&r1, &r2}) {
-    EXPECT_FALSE(r->wrote());
-    ASSERT_EQ(r->messages.size(), 1u);
-    EXPECT_EQ(r->messages[0].kind, MsgKind::Warning);
-    EXPECT_TRUE(r->confirmation.message.empty());
-  }
-  EXPECT_NE(r2.messages[0].text.find(u"receiptc.uke"), Text::npos);
+  EXPECT_EQ(r1.written, std::vector<fs::path>{env.programDir / "dataR.TXT"});
+  EXPECT_EQ(r2.written, std::vector<fs::path>{env.programDir / "receiptc_2R.uke"});
   EXPECT_EQ(ReadBytes(env.programDir / "data.TXT"), mode1);
   EXPECT_EQ(ReadBytes(env.programDir / "receiptc.uke"), mode2);
-
-  // The same name from another folder is written into the program folder.
-  const RunResult r3 =
-      ReplaceInReceiptFile(env, PathArg(Put("receiptc.uke", mode2)), Map("1,2\r\n", false));
-  ASSERT_TRUE(r3.wrote());
-  EXPECT_EQ(ReadBytes(env.programDir / "receiptc.uke"),
+  EXPECT_EQ(ReadBytes(env.programDir / "receiptc_2R.uke"),
             "IR,2\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,2\r\n");
 }
 
@@ -546,7 +551,8 @@ TEST_F(ReplaceRun, Mode2RunGoesOnAfterAMissingShahoFileButNotAfterAnIndexError) 
   auto results = RunMode2(env, PathArg(def), PathArg(in / "none.UKE"), PathArg(kokuho));
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0].messages,
-            (std::vector<Message>{{MsgKind::Warning, T("ファイルがありません。")}}));
+            (std::vector<Message>{{MsgKind::Warning, T("ファイルがありません。\n社保のファイル：") +
+                                                         PathArg(in / "none.UKE")}}));
   EXPECT_EQ(ReadBytes(env.programDir / "K_2R.UKE"), "IR,2\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,9\r\n");
 
   const fs::path broken = Put("S.UKE", "IR,1\r\nRE,1\r\n");
@@ -556,11 +562,15 @@ TEST_F(ReplaceRun, Mode2RunGoesOnAfterAMissingShahoFileButNotAfterAnIndexError) 
 
   results = RunMode2(env, PathArg(in / "nodef.csv"), PathArg(broken), PathArg(kokuho));
   ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(results[0].messages, (std::vector<Message>{{MsgKind::Warning, NoDefinitionText()}}));
+  EXPECT_EQ(
+      results[0].messages,
+      (std::vector<Message>{{MsgKind::Warning, NoDefinitionText() + T("\n変更定義ファイル：") +
+                                                   PathArg(in / "nodef.csv")}}));
 }
 
 TEST_F(ReplaceRun, Mode2SecondFileOfTheSameNameAndKindIsNotWritten) {
-  // R.UKE from two folders, both 社保: both would be R_1R.UKE.
+  // R.UKE from two folders, both 社保: both would be R_1R.UKE. (The click of
+  // the window takes a 国保 file second, which gives another name.)
   const fs::path def = Put("def.csv", "1,9\r\n");
   fs::create_directories(in / "a");
   fs::create_directories(in / "b");
@@ -568,8 +578,10 @@ TEST_F(ReplaceRun, Mode2SecondFileOfTheSameNameAndKindIsNotWritten) {
   WriteBytes(in / "b" / "R.UKE", "IR,1\r\nRE,2,2,3,4,5,6,7,8,9,10,11,12,1\r\n");
   const Text first = PathArg(in / "a" / "R.UKE");
   const Text later = PathArg(in / "b" / "R.UKE");
-  const auto results = RunMode2(env, PathArg(def), first, later);
-  ASSERT_EQ(results.size(), 2u);
+  const NumberMap clickMap = Map("1,9\r\n", false);
+  ClickOutputs click;
+  const std::vector<RunResult> results = {ReplaceInReceiptFile(env, first, clickMap, &click),
+                                          ReplaceInReceiptFile(env, later, clickMap, &click)};
   EXPECT_TRUE(results[0].wrote());
   EXPECT_FALSE(results[1].wrote());
   EXPECT_FALSE(results[1].stopped);
@@ -591,7 +603,10 @@ TEST_F(ReplaceRun, Mode2SecondFileOfTheSameNameAndKindIsNotWritten) {
 TEST_F(ReplaceRun, Mode1MissingDefinitionStartsNoRun) {
   const fs::path input = Put("a.txt", "A\t1\r\n");
   const RunResult r = RunMode1(env, PathArg(in / "nodef.csv"), PathArg(input));
-  EXPECT_EQ(r.messages, (std::vector<Message>{{MsgKind::Warning, NoDefinitionText()}}));
+  EXPECT_EQ(
+      r.messages,
+      (std::vector<Message>{{MsgKind::Warning, NoDefinitionText() + T("\n変更定義ファイル：") +
+                                                   PathArg(in / "nodef.csv")}}));
   EXPECT_TRUE(ListFiles(env.programDir).empty());
 }
 
@@ -626,6 +641,79 @@ TEST(ReplaceMode2Records, OtherRecordsAreCopiedAsTheyStand) {
   const RunResult r = ReplaceInReceiptFile(env, PathText(root / "X.UKE"), NumberMap{});
   ASSERT_TRUE(r.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "X_2R.UKE"), Sjis(expected));
+}
+
+}  // namespace
+}  // namespace tavo::replace
+
+namespace tavo::replace {
+namespace {
+
+// Mode 2 takes the 社保 box's file and the 国保 box's file only when each is
+// a receipt file of its kind in Shift_JIS; a file that is not is skipped with
+// a warning naming it, and the other file still runs.
+TEST_F(ReplaceRun, Mode2TestsTheKindAndEncodingOfEachFile) {
+  const fs::path def = Put("def.csv", "1,9\r\n");
+  const std::string shahoBytes = "IR,1\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,1\r\n";
+  const std::string kokuhoBytes = "IR,2\r\nRE,1,2,3,4,5,6,7,8,9,10,11,12,1\r\n";
+  struct Case {
+    const char* what;
+    std::string shaho;
+    std::string kokuho;
+    const char* warning;  // of the file refused
+    const char* written;  // the one output
+  };
+  const Case cases[] = {
+      {"an outpatient file as the 社保 file", "A\t0000000001\tx\r\n", kokuhoBytes,
+       "社保のレセ電データではありません。", "K_2R.UKE"},
+      {"the 社保 file in the 国保 box", shahoBytes, shahoBytes,
+       "国保のレセ電データではありません。", "S_1R.UKE"},
+      {"a 国保 file with a UTF-8 mark", shahoBytes, "\xEF\xBB\xBF" + kokuhoBytes,
+       "UTF-8（BOM付き） で保存されています。", "S_1R.UKE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(env.programDir);
+    fs::create_directories(env.programDir);
+    const fs::path shaho = Put("S.UKE", c.shaho);
+    const fs::path kokuho = Put("K.UKE", c.kokuho);
+    const auto results = RunMode2(env, PathArg(def), PathArg(shaho), PathArg(kokuho));
+    ASSERT_EQ(results.size(), 2u);
+    std::vector<Message> messages;
+    for (const RunResult& r : results) {
+      EXPECT_FALSE(r.stopped);
+      messages.insert(messages.end(), r.messages.begin(), r.messages.end());
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, MsgKind::Warning);
+    EXPECT_NE(messages[0].text.find(T(c.warning)), Text::npos) << ToUtf8(messages[0].text);
+    EXPECT_EQ(ListFiles(env.programDir), std::vector<std::string>{c.written});
+  }
+}
+
+// A definition saved by Excel as "CSV UTF-8" has a byte-order mark: its first
+// pair is read like every other. Saved as UTF-8 without a mark, it is
+// refused: read as Shift_JIS its numbers would not match.
+TEST_F(ReplaceRun, DefinitionWithAMarkLosesNoPairAndUtf8WithoutOneIsRefused) {
+  const std::string pairs = "旧番号,新番号\r\n1,9\r\n2,8\r\n";
+  for (const bool padded : {false, true}) {
+    NumberMap map;
+    RunResult r;
+    const fs::path marked = Put("marked.csv",
+                                "\xEF\xBB\xBF"
+                                "1,9\r\n2,8\r\n");
+    EXPECT_TRUE(padded ? CsvSet(PathArg(marked), map, r) : CsvSet2(PathArg(marked), map, r));
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_TRUE(map.Find(padded ? u"0000000001" : u"1").has_value());
+    EXPECT_TRUE(map.Find(padded ? u"0000000002" : u"2").has_value());
+
+    const fs::path utf8 = Put("utf8.csv", pairs);
+    EXPECT_FALSE(padded ? CsvSet(PathArg(utf8), map, r) : CsvSet2(PathArg(utf8), map, r));
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0].kind, MsgKind::Warning);
+    EXPECT_NE(r.messages[0].text.find(T(" は UTF-8 で保存されています。")), Text::npos);
+    EXPECT_EQ(map.size(), 0u);
+  }
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(ReplaceInputLines, SameLinesAsTheWholeFileLoading) {
       files.push_back(lines.substr(0, at) + end + "y");
     }
   }
-  files.push_back(std::string(3 * mib, 'z') + "\r\n" + std::string(mib, 'w'));
+  files.push_back(std::string(mib + 1, 'z') + "\r\n" + std::string(mib, 'w'));
   std::mt19937 rng(2718);
   for (int round = 0; round < 200; ++round) {
     files.push_back(RandomBytes(rng, rng() % 400, "ab\r\n\r\n\x1a\x82\"\t\xFB"));

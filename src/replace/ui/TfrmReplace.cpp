@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/files.h"
+#include "ui/file_checks.h"
 #include "ui/widgets.h"
 #include "ui/window_behaviour.h"
 
@@ -74,6 +75,7 @@ void TfrmReplace::SelectDefinition() {
 
 void TfrmReplace::AcceptDefinition(const QString& chosen) {
   if (!chosen.isEmpty()) {
+    if (!ChosenFileIsFit(ctx_, this, replace::DefinitionInput(FromQ(chosen)))) return;
     try {
       mlsDefLines = replace::LoadDefinitionLines(FromQ(chosen));
     } catch (const OpError& e) {
@@ -97,6 +99,7 @@ void TfrmReplace::Button2Click() {
 void TfrmReplace::AcceptInput(const QString& chosen) {
   bool readable = true;
   if (!chosen.isEmpty()) {
+    if (!ChosenFileIsFit(ctx_, this, replace::OutpatientInput(FromQ(chosen)))) return;
     try {
       FList = LoadLeadingLines(PathFromText(FromQ(chosen)), 1);  // the check needs one line
     } catch (const OpError& e) {
@@ -151,10 +154,14 @@ void TfrmReplace::Button1Click() {
     }
     // The 国保 run starts after the 社保 window is closed, unless the 社保 run
     // ended the click.
+    // The main window's 社保 box, then its 国保 box: each file must be of its kind.
     ClickOutputs click;
-    for (const Text& file : files) {
+    const receipt::ReceiptKind kinds[] = {receipt::ReceiptKind::Shaho,
+                                          receipt::ReceiptKind::Kokuho};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const Text& file = files[i];
       const RunResult result = RunBusy(ctx_.dialogs, [&] {
-        return replace::ReplaceInReceiptFile(ctx_.env, file, map_, &click);
+        return replace::ReplaceInReceiptFile(ctx_.env, file, map_, &click, kinds[i]);
       });
       Report(result);
       if (result.stopped) return;

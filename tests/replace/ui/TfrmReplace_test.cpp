@@ -171,7 +171,8 @@ TEST_F(TfrmReplaceTest, Mode1ConfirmationWindowShowsTheCounts) {
   fs::remove(ff);
   const std::size_t shown = dlg.modalTitles.size();
   Click(w, "Button1");
-  EXPECT_EQ(dlg.MessageLines(), Lines{"警告: ファイルがありません。"});
+  EXPECT_EQ(dlg.MessageLines(),
+            Lines{"警告: ファイルがありません。\n変換前ファイル：" + ToUtf8(PathText(ff))});
   EXPECT_EQ(dlg.modalTitles.size(), shown);
 }
 
@@ -186,8 +187,11 @@ TEST_F(TfrmReplaceTest, Mode1FailuresShowOneMessageAndNoConfirmation) {
   };
   const std::vector<Case> cases = {
       {QP(ff), QString(), "警告: 変更定義ファイルがファイルがありません。"},
-      {QP(ff), QP(in / "none.csv"), "警告: 変更定義ファイルがファイルがありません。"},
-      {QP(in / "none.txt"), QP(def), "警告: ファイルがありません。"},
+      {QP(ff), QP(in / "none.csv"),
+       "警告: 変更定義ファイルがファイルがありません。\n変更定義ファイル：" +
+           ToUtf8(PathText(in / "none.csv"))},
+      {QP(in / "none.txt"), QP(def),
+       "警告: ファイルがありません。\n変換前ファイル：" + ToUtf8(PathText(in / "none.txt"))},
       {QP(bad), QP(def), "エラー: リストのインデックスが範囲を超えています (1)"},
   };
   for (const auto& c : cases) {
@@ -365,19 +369,17 @@ TEST_F(TfrmReplaceMode2, ConfirmationWindowsNameAndMoveTheirOwnFile) {
   EXPECT_TRUE(test::ListFiles(env.programDir).empty());
 }
 
-TEST_F(TfrmReplaceMode2, SecondFileOfTheSameNameAndKindIsNotWritten) {
-  // Both 社保 files are RECEIPTC.UKE: both would be RECEIPTC_1R.UKE. The first
-  // output moves on before the second run; the click still never replaces it.
+TEST_F(TfrmReplaceMode2, ShahoFileInTheKokuhoBoxIsRefused) {
+  // A 社保 file in the 国保 box (it would also be RECEIPTC_1R.UKE) is refused
+  // with the kind test of the main window's boxes; the 社保 file is run.
   const fs::path other = Put("t/RECEIPTC.UKE", kShaho);
   TfrmReplace w(ctx);
   w.DspSet(2, QP(shaho), QP(other));
   SetText(w, "Edit3", QP(def));
   dlg.modalHandlers.push_back([&](QDialog* d) { Click(*d, "Button1"); });
   Click(w, "Button1");
-  EXPECT_EQ(
-      dlg.MessageLines(),
-      Lines{"警告: 「" + ToUtf8(PathText(other)) + "」の変換後のファイル名「RECEIPTC_1R.UKE」が「" +
-            ToUtf8(PathText(shaho)) + "」の変換後のファイルと同じになるため、作成しません。"});
+  EXPECT_EQ(dlg.MessageLines(),
+            Lines{"警告: " + ToUtf8(PathText(other)) + "\n国保のレセ電データではありません。"});
   EXPECT_EQ(std::count(dlg.modalTitles.begin(), dlg.modalTitles.end(), Q("確認")), 1);
   EXPECT_EQ(test::ListFiles(env.downloadsDir), Lines{"RECEIPTC_1R.UKE"});
   EXPECT_TRUE(test::ListFiles(env.programDir).empty());
@@ -402,7 +404,8 @@ TEST_F(TfrmReplaceMode2, EachClickHandsOverOnlyWhatItWrote) {
   });
   Click(w, "Button1");
   dlg.modalHandlers.clear();
-  EXPECT_EQ(dlg.MessageLines(), Lines{"警告: ファイルがありません。"});
+  EXPECT_EQ(dlg.MessageLines(),
+            Lines{"警告: ファイルがありません。\n社保のファイル：" + ToUtf8(PathText(shaho))});
   EXPECT_EQ(dlg.modalTitles.size(), shown + 1);
   EXPECT_EQ(labels, std::vector<QString>{Q("RECEIPTC_2R.UKEが作成されました")});
   EXPECT_EQ(test::ListFiles(env.downloadsDir), Lines{"RECEIPTC_2R.UKE"});
@@ -417,8 +420,11 @@ TEST_F(TfrmReplaceMode2, ClickThatWritesNothingOpensNoConfirmationWindow) {
   };
   const auto before = confirmations();
   const auto seen = Run(QP(in / "none1.UKE"), QP(in / "none2.UKE"));
-  EXPECT_EQ(dlg.MessageLines(),
-            (Lines{"警告: ファイルがありません。", "警告: ファイルがありません。"}));
+  EXPECT_EQ(
+      dlg.MessageLines(),
+      (Lines{
+          "警告: ファイルがありません。\n社保のファイル：" + ToUtf8(PathText(in / "none1.UKE")),
+          "警告: ファイルがありません。\n国保のファイル：" + ToUtf8(PathText(in / "none2.UKE"))}));
   EXPECT_TRUE(seen.empty());
   EXPECT_EQ(confirmations(), before);
 }
@@ -432,7 +438,9 @@ TEST_F(TfrmReplaceMode2, MissingShahoFileStillRunsKokuho) {
 TEST_F(TfrmReplaceMode2, IndexErrorEndsTheClick) {
   const fs::path broken = Put("b/BROKEN.UKE", "IR,1\r\nRE,1,2\r\n");
   const auto seen = Run(QP(broken), QP(kokuho));
-  EXPECT_EQ(dlg.MessageLines(), Lines{"エラー: リストのインデックスが範囲を超えています (13)"});
+  EXPECT_EQ(dlg.MessageLines(),
+            Lines{"エラー: リストのインデックスが範囲を超えています (13)\nファイル " +
+                  ToUtf8(PathText(broken)) + " の2行目"});
   EXPECT_TRUE(seen.empty());
   EXPECT_TRUE(test::ListFiles(env.programDir).empty());
 }
@@ -440,8 +448,26 @@ TEST_F(TfrmReplaceMode2, IndexErrorEndsTheClick) {
 TEST_F(TfrmReplaceMode2, MissingDefinitionStartsNoRun) {
   def = in / "none.csv";
   const auto seen = Run(QP(shaho), QP(kokuho));
-  EXPECT_EQ(dlg.MessageLines(), Lines{"警告: 変更定義ファイルがファイルがありません。"});
+  EXPECT_EQ(dlg.MessageLines(),
+            Lines{"警告: 変更定義ファイルがファイルがありません。\n変更定義ファイル：" +
+                  ToUtf8(PathText(def))});
   EXPECT_TRUE(seen.empty());
+}
+
+// The selection takes only a file its run would read: a definition saved as
+// UTF-8 without a mark is refused at once, as the run refuses it.
+TEST_F(TfrmReplaceTest, SelectionRefusesWhatTheRunRefuses) {
+  const fs::path utf8 = Put("utf8.csv", "旧番号,新番号\r\n1,2\r\n");
+  TfrmReplace w(ctx);
+  w.DspSet(1, QString(), QString());
+  const fs::path ff = Put("a.txt", "A\t1\r\n");
+  dlg.fileAnswers = {QP(ff), QP(utf8)};
+  Click(w, "Button2");
+  ASSERT_FALSE(dlg.MessageLines().empty());
+  EXPECT_NE(dlg.MessageLines().back().find(" は UTF-8 で保存されています。"), std::string::npos)
+      << dlg.MessageLines().back();
+  EXPECT_EQ(Get<QLineEdit>(w, "Edit1")->text(), QP(ff));
+  EXPECT_TRUE(Get<QLineEdit>(w, "Edit3")->text().isEmpty());
 }
 
 }  // namespace
