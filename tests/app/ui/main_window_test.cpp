@@ -245,12 +245,15 @@ TEST_F(MainWindowTest, TheMoveKeepsTheInputsOfTheClick) {
 TEST_F(MainWindowTest, RunThatStopsEndsTheWholeClick) {
   auto w = Open();
   // An RE record without field 14: the index error ends the click.
-  Find<QLineEdit>(w.get(), "Edit1")
-      ->setText(U(File("short.UKE", Sjis("IR,1,13,1,1234567,,医院,50612\r\nRE,1,1112\r\n"))));
+  const std::string shortRe =
+      File("short.UKE", Sjis("IR,1,13,1,1234567,,医院,50612\r\nRE,1,1112\r\n"));
+  Find<QLineEdit>(w.get(), "Edit1")->setText(U(shortRe));
   Find<QLineEdit>(w.get(), "Edit2")->setText(U(File("kokuho.UKE", kKokuho)));
   Click(w.get(), "Button2");
-  EXPECT_EQ(dialogs.MessageLines(),
-            std::vector<std::string>{"エラー: リストのインデックスが範囲を超えています (13)"});
+  EXPECT_EQ(
+      dialogs.MessageLines(),
+      std::vector<std::string>{"エラー: リストのインデックスが範囲を超えています (13)\nファイル " +
+                               shortRe + " の2行目"});
   EXPECT_TRUE(dialogs.modalTitles.empty());
   EXPECT_TRUE(ListFiles(env.programDir).empty());
 }

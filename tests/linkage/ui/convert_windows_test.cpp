@@ -348,16 +348,18 @@ TEST_F(ConvertWindowTest, AnonymizerButton) {
   EXPECT_EQ(ReadBytes(env.programDir / "FF_dataano.txt"),
             Fixture("linkage/anonymize_expected.txt"));
 
-  // Same name as an input inside the program folder: refused, input kept.
+  // An input in the program folder without ".txt": the copy gets "ano" before
+  // its extension, and the input is kept.
   dlg.messages.clear();
   const fs::path inside = env.programDir / "FF.TSV";
   WriteBytes(inside, "H\tN\r\n1\t2\r\n");
   Get<QLineEdit>(w, "Edit1")->setText(QP(inside));
+  ExpectConfirmation(&message);
   Click(w, "Button5");
-  ASSERT_EQ(dlg.messages.size(), 1u);
-  EXPECT_EQ(dlg.messages[0].kind, "警告");
+  EXPECT_TRUE(dlg.messages.empty());
+  EXPECT_EQ(message, Q("FFano.TSVが作成されました"));
   EXPECT_EQ(ReadBytes(inside), "H\tN\r\n1\t2\r\n");
-  EXPECT_EQ(dlg.modalTitles.size(), 1u);
+  EXPECT_EQ(ReadBytes(env.programDir / "FFano.TSV"), "H\tN\r\n1\t\r\n");
 }
 
 // A receipt file is no outpatient file: the anonymizer would copy it with

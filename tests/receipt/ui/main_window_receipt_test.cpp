@@ -135,7 +135,7 @@ TEST_F(ReceiptButtons, IndexErrorEndsTheClick) {
     const std::string index = std::string(button) == "Button2" ? "13" : "4";
     EXPECT_EQ(dialogs.MessageLines(),
               std::vector<std::string>{"エラー: リストのインデックスが範囲を超えています (" +
-                                       index + ")"});
+                                       index + ")\nファイル " + shortRe + " の2行目"});
     EXPECT_TRUE(dialogs.modalTitles.empty()) << button;        // no confirmation window
     EXPECT_TRUE(ListFiles(env.programDir).empty()) << button;  // nor the 国保 output
   }
