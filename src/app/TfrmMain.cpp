@@ -15,6 +15,7 @@
 #include "core/run_history.h"
 #include "receipt/receipt_ops.h"
 #include "ui/TfrmMsg.h"
+#include "ui/file_checks.h"
 #include "ui/widgets.h"
 #include "ui/window_behaviour.h"
 
@@ -131,8 +132,20 @@ void TfrmMain::RunBoth(const char* what, Run run) {
   gstFile2.clear();
   QStringList counts;
   std::vector<std::filesystem::path> inputs;  // of both runs: the move replaces none
+  bool stopped = false;
   for (auto [edit, kind] : {std::pair{Edit1, receipt::ReceiptKind::Shaho},
                             std::pair{Edit2, receipt::ReceiptKind::Kokuho}}) {
+    if (stopped) {
+      // An error ended the click: the box not run is named, and what the
+      // click wrote before it is still handed over below.
+      if (!IsBlankQ(edit->text())) {
+        const QString box = Q(kind == receipt::ReceiptKind::Kokuho ? "国保" : "社保");
+        ctx_.dialogs.Warning(
+            this, box + Q("のファイルは、前のエラーのため処理していません。\n") + BoxPath(edit));
+        counts << box + Q("：前のエラーのため処理していません");
+      }
+      continue;
+    }
     RunResult result;
     {
       BusyCursor busy(ctx_.dialogs);
@@ -144,7 +157,7 @@ void TfrmMain::RunBoth(const char* what, Run run) {
     if (!result.confirmation.secondOutput.empty()) gstFile2 = Q(result.confirmation.secondOutput);
     counts << CountLines(result);
     inputs.insert(inputs.end(), result.inputs.begin(), result.inputs.end());
-    if (result.stopped) return;
+    stopped = result.stopped;
   }
   if (gstFile1.isEmpty() && gstFile2.isEmpty()) return;  // the warnings said why
   const char* kinds = gstFile2.isEmpty()   ? "社保の"
@@ -176,7 +189,16 @@ char16_t TfrmMain::ReceiptKind(const QString& path, bool& failed) {
   failed = false;
   try {
     const std::vector<Text> lines = LoadLeadingLines(PathFromText(FromQ(path)), 1);
-    return !lines.empty() && lines[0].size() >= 4 ? lines[0][3] : u'\0';
+    const char16_t kind = !lines.empty() && lines[0].size() >= 4 ? lines[0][3] : u'\0';
+    // A file of its kind is also tested as its run tests it: Shift_JIS, no
+    // byte-order mark (which the kind test looks past), lines of a record's
+    // length.
+    if (kind == u'1' || kind == u'2') {
+      RunInput input = receipt::ReceiptRunInput(FromQ(path), receipt::ReceiptKind::Any);
+      input.kind = nullptr;
+      failed = !ChosenFileIsFit(ctx_, this, input);
+    }
+    return failed ? u'\0' : kind;
   } catch (const OpError& e) {
     ctx_.dialogs.Error(this, Q(e.text()));
   } catch (const std::exception& e) {

@@ -247,13 +247,16 @@ TEST_F(MainWindowTest, RunThatStopsEndsTheWholeClick) {
   // An RE record without field 14: the index error ends the click.
   const std::string shortRe =
       File("short.UKE", Sjis("IR,1,13,1,1234567,,医院,50612\r\nRE,1,1112\r\n"));
+  const std::string kokuho = File("kokuho.UKE", kKokuho);
   Find<QLineEdit>(w.get(), "Edit1")->setText(U(shortRe));
-  Find<QLineEdit>(w.get(), "Edit2")->setText(U(File("kokuho.UKE", kKokuho)));
+  Find<QLineEdit>(w.get(), "Edit2")->setText(U(kokuho));
   Click(w.get(), "Button2");
+  // The 国保 box is not run, and says so.
   EXPECT_EQ(
       dialogs.MessageLines(),
-      std::vector<std::string>{"エラー: リストのインデックスが範囲を超えています (13)\nファイル " +
-                               shortRe + " の2行目"});
+      (std::vector<std::string>{
+          "エラー: リストのインデックスが範囲を超えています (13)\nファイル " + shortRe + " の2行目",
+          "警告: 国保のファイルは、前のエラーのため処理していません。\n" + kokuho}));
   EXPECT_TRUE(dialogs.modalTitles.empty());
   EXPECT_TRUE(ListFiles(env.programDir).empty());
 }

@@ -125,17 +125,38 @@ TEST_F(ReceiptButtons, AClickThatWroteNothingOpensNoConfirmation) {
   EXPECT_EQ(ListFiles(env.downloadsDir), std::vector<std::string>{});
 }
 
+// The 社保 file is written, then the 国保 run fails: the click still hands
+// over what it wrote, with its confirmation window, and the error said.
+TEST_F(ReceiptButtons, AFailureAfterAnOutputStillHandsItOver) {
+  const std::string shaho = File("s.UKE", "IR,1,13,1,1,,x,202604,00,0\r\n");
+  const std::string brokenKokuho = File("k2.UKE", "IR,2,13,1,1,,x,202604,00,0\r\nRE,1,2,3\r\n");
+  auto w = Open(shaho, brokenKokuho);
+  QString label;
+  OnConfirmation(&label, false);
+  dialogs.confirmAnswers.push_back(false);  // leave the file in the program folder
+  Click(w.get(), "Button2");
+  ASSERT_FALSE(dialogs.MessageLines().empty());
+  EXPECT_EQ(
+      dialogs.MessageLines()[0].rfind("エラー: リストのインデックスが範囲を超えています (13)", 0),
+      0u);
+  EXPECT_EQ(label, QString::fromUtf8("社保の枝番除去ファイルが作成されました"));
+  EXPECT_EQ(ListFiles(env.programDir), std::vector<std::string>{"(202604提出_社保)RECEIPTC.uke"});
+}
+
 TEST_F(ReceiptButtons, IndexErrorEndsTheClick) {
   const std::string shortRe = File("bad.UKE", "IR,1,13,1,1,,x,202604,00,0\r\nRE,1,2,3\r\n");
+  const std::string kokuho = File("k.UKE", kKokuho);
   for (const char* button : {"Button2", "Button1"}) {
     dialogs.messages.clear();
     dialogs.modalTitles.clear();
-    auto w = Open(shortRe, File("k.UKE", kKokuho));
+    auto w = Open(shortRe, kokuho);
     Click(w.get(), button);
     const std::string index = std::string(button) == "Button2" ? "13" : "4";
     EXPECT_EQ(dialogs.MessageLines(),
-              std::vector<std::string>{"エラー: リストのインデックスが範囲を超えています (" +
-                                       index + ")\nファイル " + shortRe + " の2行目"});
+              (std::vector<std::string>{
+                  "エラー: リストのインデックスが範囲を超えています (" + index + ")\nファイル " +
+                      shortRe + " の2行目",
+                  "警告: 国保のファイルは、前のエラーのため処理していません。\n" + kokuho}));
     EXPECT_TRUE(dialogs.modalTitles.empty()) << button;        // no confirmation window
     EXPECT_TRUE(ListFiles(env.programDir).empty()) << button;  // nor the 国保 output
   }
