@@ -7,9 +7,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBoundaryFinder>
+#include <QUrl>
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
+#include "core/comma.h"
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/output_folder.h"
@@ -51,6 +54,62 @@ QString BreakAnywhere(const QString& text) {
   }
   return out;
 }
+// A file size as staff read it: "512 バイト", "12.3 KB", "4.5 MB".
+QString SizeText(std::uintmax_t bytes) {
+  if (bytes < 1024) return QString::number(bytes) + Q(" バイト");
+  const char* units[] = {"KB", "MB", "GB", "TB"};
+  double size = static_cast<double>(bytes) / 1024;
+  int unit = 0;
+  while (size >= 1024 && unit < 3) {
+    size /= 1024;
+    ++unit;
+  }
+  return QString::number(size, 'f', 1) + QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+
+// The claim month of an IR record: YYYYMM, or the era code and year of the claim files (GYYMM).
+QString ClaimMonthText(const QString& value) {
+  bool ok = false;
+  const int n = value.toInt(&ok);
+  if (ok && value.size() == 6 && n % 100 >= 1 && n % 100 <= 12)
+    return QString::asprintf("%d年%d月", n / 100, n % 100);
+  struct Era {
+    const char* name;
+    int before;  // the Gregorian year before its first year
+  };
+  const Era eras[] = {
+      {"明治", 1867}, {"大正", 1911}, {"昭和", 1925}, {"平成", 1988}, {"令和", 2018}};
+  const int era = n / 10000;
+  const int year = n / 100 % 100;
+  const int month = n % 100;
+  if (ok && value.size() == 5 && era >= 1 && era <= 5 && year >= 1 && month >= 1 && month <= 12) {
+    return Q(eras[era - 1].name) + QString::asprintf("%d年%d月（%d年%d月）", year, month,
+                                                     eras[era - 1].before + year, month);
+  }
+  return value;
+}
+
+// What the IR record (the first line) of a receipt file says: 社保 or 国保 and the claim month.
+QString ReceiptLine(const std::filesystem::path& file) {
+  FieldList fields;
+  try {
+    const std::vector<Text> lines = LoadLeadingLines(file, 1);
+    if (!lines.empty()) GetCommaTxt(lines[0], fields);
+  } catch (const OpError&) {
+    fields.clear();
+  }
+  if (fields.size() < 8 || Trim(fields[0]) != u"IR")
+    return Q("（レセ電の1行目から請求年月を読み取れませんでした）");
+  const Text kind = Trim(fields[1]);
+  const QString kindText = kind == u"1"   ? Q("社保")
+                           : kind == u"2" ? Q("国保")
+                                          : Q("社保・国保の別が不明");
+  return kindText + Q("・請求年月：") + ClaimMonthText(Q(Trim(fields[7])));
+}
+
+bool IsReceiptName(const QString& name) {
+  return name.endsWith(QLatin1String(".uke"), Qt::CaseInsensitive);
+}
 }  // namespace
 
 TfrmMsg::TfrmMsg(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
@@ -71,6 +130,11 @@ TfrmMsg::TfrmMsg(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) 
   Label3->setAlignment(Qt::AlignCenter);
   Label3->setWordWrap(true);
   Label3->hide();
+  Label4 = new QLabel(this);
+  Label4->setObjectName(QStringLiteral("Label4"));
+  Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label4->setWordWrap(true);
+  Label4->hide();
   Button1 = new QPushButton(Q("ダウンロード"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setGeometry((329 - kButtonWidth) / 2, kTop + kLabelHeight + kGap, kButtonWidth,
@@ -102,6 +166,7 @@ bool TfrmMsg::DspSet(const QString& pstMsg, const QString& pstFile1, const QStri
   gstFile1 = pstFile1;
   gstFile2 = pstFile2;
   Label1->setText(gstMsg);
+  ListOutputs();
   FitToMessage();
   ctx_.dialogs.ShowModal(this);
   return true;
@@ -115,8 +180,13 @@ void TfrmMsg::FitToMessage() {
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
   const int widest = std::max(kLabelWidth, screenWidth - 2 * kMargin - 40);
-  const int needed = WidestUnbreakable(gstMsg, QFontMetrics(Label1->font())) + 4;
-  if (needed > widest) Label1->setText(BreakAnywhere(gstMsg));
+  const QFontMetrics metrics(Label1->font());
+  const int forMessage = WidestUnbreakable(gstMsg, metrics) + 4;
+  if (forMessage > widest) Label1->setText(BreakAnywhere(gstMsg));
+  const QString list = Label4->text();
+  const int forList = Label4->isVisibleTo(this) ? WidestUnbreakable(list, metrics) + 4 : 0;
+  if (forList > widest) Label4->setText(BreakAnywhere(list));
+  const int needed = std::max(forMessage, forList);
   Arrange(std::clamp(needed, kLabelWidth, widest));
 }
 
@@ -126,7 +196,7 @@ void TfrmMsg::Arrange(int labelWidth) {
   const int width = labelWidth + 2 * kMargin;
   Label1->setGeometry(kMargin, kTop, labelWidth, labelHeight);
   int buttonTop = kTop + labelHeight + kGap;
-  for (QLabel* below : {Label2, Label3}) {
+  for (QLabel* below : {Label2, Label4, Label3}) {
     if (!below->isVisibleTo(this)) continue;
     const int height = below->heightForWidth(labelWidth);
     below->setGeometry(kMargin, buttonTop, labelWidth, height);
@@ -173,6 +243,7 @@ void TfrmMsg::Button1Click() {
   if (done(gstFile2)) gstFile2.clear();
   if (gstFile1.isEmpty() && gstFile2.isEmpty()) {
     accept();
+    if (!moved.moved.empty()) TellMovedTo(moved.destination);
     return;
   }
   ShowLeftFiles();
@@ -207,6 +278,54 @@ void TfrmMsg::TellLeftBehind() {
     return;
   if (!ctx_.dialogs.OpenUrl(folder))
     ctx_.dialogs.Warning(this, Q("フォルダーを開けませんでした：\n") + folder);
+}
+
+std::filesystem::path TfrmMsg::Destination() const {
+  if (IsBlank(FromQ(gstPath))) return ctx_.env.downloadsDir;
+  std::filesystem::path folder = PathFromText(FromQ(gstPath));
+  const Text svChg = IFReadIniStr(ctx_.env.programDir, u"PARAM", u"SVCHG", u"");
+  if (Trim(svChg) != u"1") return folder;
+  // The clinic subfolder, named as the move names it: fields 5 and 7 of the first output.
+  const QString first = gstFile1.isEmpty() ? gstFile2 : gstFile1;
+  FieldList fields;
+  try {
+    const std::vector<Text> lines =
+        LoadLeadingLines(ctx_.env.programDir / PathFromText(FromQ(first)), 1);
+    if (!lines.empty()) GetCommaTxt(lines[0], fields);
+  } catch (const OpError&) {
+    fields.clear();
+  }
+  if (fields.size() >= 7) folder /= PathFromText(ClinicFolderName(fields[4], fields[6]));
+  return folder;
+}
+
+void TfrmMsg::ListOutputs() {
+  const QString destination = Q(PathText(Destination()));
+  QStringList entries;
+  for (const QString& name : {gstFile1, gstFile2}) {
+    if (name.isEmpty()) continue;
+    const std::filesystem::path file = ctx_.env.programDir / PathFromText(FromQ(name));
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
+    if (ec) continue;
+    QStringList lines{name + Q("（") + SizeText(bytes) + Q("）")};
+    if (IsReceiptName(name)) lines << ReceiptLine(file);
+    lines << Q("移動先：") + destination;
+    entries << lines.join(QLatin1Char('\n'));
+  }
+  Label4->setText(entries.isEmpty() ? QString()
+                                    : Q("作成したファイル：\n") + entries.join(Q("\n\n")));
+  Label4->setVisible(!entries.isEmpty());
+}
+
+void TfrmMsg::TellMovedTo(const std::filesystem::path& folder) {
+  const QString where = Q(PathText(folder));
+  QWidget* opener = parentWidget();
+  if (!ctx_.dialogs.Confirm(opener, Q("作成したファイルを ") + where +
+                                        Q(" に移動しました。\nフォルダーを開きますか？")))
+    return;
+  if (!ctx_.dialogs.OpenUrl(QUrl::fromLocalFile(where).toString()))
+    ctx_.dialogs.Warning(opener, Q("フォルダーを開けませんでした：\n") + where);
 }
 
 void TfrmMsg::reject() {

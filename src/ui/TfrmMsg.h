@@ -43,6 +43,13 @@ class TfrmMsg : public QDialog {
   void ShowLeftFiles();
   // Closed without moving every file: says where they are and offers to open that folder.
   void TellLeftBehind();
+  // The folder the button moves the outputs to, from the same settings the move reads.
+  std::filesystem::path Destination() const;
+  // Names each output with its size and where it goes (Label4), so staff can check it first.
+  void ListOutputs();
+  // After everything has moved: tells the window that opened this one where, and offers
+  // to open that folder.
+  void TellMovedTo(const std::filesystem::path& folder);
 
   AppContext& ctx_;
   QString gstMsg;
@@ -56,6 +63,7 @@ class TfrmMsg : public QDialog {
   QLabel* Label1;
   QLabel* Label2;  // the counts, one per line; hidden when there are none
   QLabel* Label3;  // the files a failed move left in the program folder
+  QLabel* Label4;  // each output: name, size, claim month and kind of a receipt file, destination
   QPushButton* Button1;
   QPushButton* Button2;  // the retry, in Button1's place once a move has failed
 };

@@ -175,8 +175,11 @@ TEST_F(MainWindowTest, BranchRemovalHandsBothOutputsToTheConfirmationWindow) {
     label = Find<QLabel>(d, "Label1")->text();
     Click(d, "Button1");
   });
+  dialogs.confirmAnswers = {false};  // to "open the folder?" once both have moved
   Click(w.get(), "Button2");
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.MessageLines(),
+            std::vector<std::string>{"確認: 作成したファイルを " + env.downloadsDir.string() +
+                                     " に移動しました。\nフォルダーを開きますか？"});
   EXPECT_EQ(label, U("社保と国保の枝番除去ファイルが作成されました"));
   EXPECT_EQ(
       ListFiles(env.downloadsDir),

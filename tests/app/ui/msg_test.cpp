@@ -6,12 +6,19 @@
 #include "gui_support/gallery.h"
 
 #include <QTest>
+#include <QUrl>
 
 namespace tavo::test {
 namespace {
 
 const std::string kFirst = Sjis("IR,1,13,1,1234567,,ＮＩＶＡ医院,50612\r\n");
 const std::string kSecond = Sjis("IR,2,13,1,1234567,,ＮＩＶＡ医院,50612\r\n");
+
+// The question after a move that went through.
+std::string MovedTo(const fs::path& folder) {
+  return "確認: 作成したファイルを " + folder.string() +
+         " に移動しました。\nフォルダーを開きますか？";
+}
 
 class MsgTest : public AppTest {
  protected:
@@ -22,6 +29,7 @@ class MsgTest : public AppTest {
   // Shows a fresh confirmation window for a.uke and b.uke and presses its button;
   // returns whether the window closed.
   bool Press(const char* second = "b.uke") {
+    dialogs.confirmAnswers = {false};  // to "open the folder?" after a move that went through
     bool closed = false;
     dialogs.modalHandlers.push_back([&](QDialog* d) {
       Click(d, "Button1");
@@ -88,7 +96,7 @@ TEST_F(MsgTest, DownloadMovesBothIntoTheDownloadsFolder) {
   EXPECT_EQ(ReadBytes(env.downloadsDir / "a.uke"), kFirst);
   EXPECT_EQ(ReadBytes(env.downloadsDir / "b.uke"), kSecond);
   EXPECT_TRUE(ListFiles(env.programDir).empty());
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.MessageLines(), std::vector<std::string>{MovedTo(env.downloadsDir)});
 }
 
 TEST_F(MsgTest, SaveMovesIntoTheSaveFolderReplacingOlderFiles) {
@@ -118,6 +126,7 @@ TEST_F(MsgTest, SvchgWithoutSaveFolderMakesNoSubfolder) {
 
 TEST_F(MsgTest, SaveFolderIsReadWhenTheWindowIsCreated) {
   const std::string save = Folder("save");
+  dialogs.confirmAnswers = {false};
   dialogs.modalHandlers.push_back([&](QDialog* d) {
     SetIni("SAVEFDR", save);  // too late for this window
     Click(d, "Button1");
@@ -131,7 +140,7 @@ TEST_F(MsgTest, EmptySecondNameMovesOnlyTheFirst) {
   EXPECT_TRUE(Press(""));
   EXPECT_EQ(ListFiles(env.downloadsDir), std::vector<std::string>{"a.uke"});
   EXPECT_EQ(ListFiles(env.programDir), std::vector<std::string>{"b.uke"});
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.MessageLines(), std::vector<std::string>{MovedTo(env.downloadsDir)});
 }
 
 TEST_F(MsgTest, FailedMoveWarnsAndKeepsTheFiles) {
@@ -235,6 +244,7 @@ TEST_F(MsgTest, RetryMovesWhatIsLeftAndThenCloses) {
     SaveGallery(d, U("TfrmMsg_retry"));
     fs::remove(env.downloadsDir / "a.uke");
     dialogs.messages.clear();
+    dialogs.confirmAnswers = {false};
     Click(d, "Button2");
     closed = d->result() == QDialog::Accepted;
   });
@@ -245,7 +255,8 @@ TEST_F(MsgTest, RetryMovesWhatIsLeftAndThenCloses) {
   EXPECT_TRUE(retryShown);
   EXPECT_TRUE(downloadHidden);
   EXPECT_TRUE(closed);
-  EXPECT_TRUE(dialogs.messages.empty());  // b.uke moved the first time: not missing now
+  // b.uke moved the first time: not missing now
+  EXPECT_EQ(dialogs.MessageLines(), std::vector<std::string>{MovedTo(env.downloadsDir)});
   EXPECT_EQ(ReadBytes(env.downloadsDir / "a.uke"), kFirst);
   EXPECT_EQ(ReadBytes(env.downloadsDir / "b.uke"), kSecond);
 }
@@ -256,10 +267,11 @@ TEST_F(MsgTest, AnOutputGoneFromTheProgramFolderIsNamed) {
   EXPECT_EQ(ReadBytes(env.downloadsDir / "a.uke"), kFirst);
   EXPECT_EQ(
       dialogs.MessageLines(),
-      std::vector<std::string>{
+      (std::vector<std::string>{
           "警告: 次のファイルがプログラムのフォルダーに見つからないため、移動できませんでした。"
           "ほかのプログラムで移動・削除されたか、名前が変わったおそれがあります：\n" +
-          (env.programDir / "b.uke").string()});
+              (env.programDir / "b.uke").string(),
+          MovedTo(env.downloadsDir)}));
 }
 
 // Closed without moving: the files that are still there are named, and "はい" opens their folder.
@@ -323,6 +335,141 @@ TEST_F(MsgTest, ClosingWithFilesLeftOffersTheProgramFolder) {
     EXPECT_EQ(dialogs.openedUrls,
               c.answer ? std::vector<QString>{U(folder)} : std::vector<QString>{});
     EXPECT_TRUE(dialogs.confirmAnswers.empty());
+  }
+  dialogs.openUrlFails = false;
+}
+
+// Under the message, each output is named with its size and the folder the button moves it to.
+TEST_F(MsgTest, ListsEachOutputWithItsSizeAndWhereItGoes) {
+  WriteBytes(env.programDir / "a.uke", kFirst + std::string(12595 - kFirst.size(), '\n'));
+  WriteBytes(env.programDir / "b.csv", "x\r\n");
+  const std::string size1 = "a.uke（12.3 KB）\n社保・請求年月：令和6年12月（2024年12月）\n";
+  const std::string size2 = "b.csv（3 バイト）\n";
+  struct Case {
+    const char* name;
+    const char* saveFolder;  // empty: Downloads
+    const char* svchg;
+    const char* second;
+    fs::path folder;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"Downloads", "", "", "b.csv", env.downloadsDir, "ダウンロード"},
+      {"save folder", "save", "", "b.csv", tmp / "save", "保存"},
+      {"clinic subfolder", "save", "1", "b.csv",
+       tmp / "save" / PathFromText(T("1234567_ＮＩＶＡ医院")), "保存"},
+      {"one output", "", "", "", env.downloadsDir, "ダウンロード"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetIni("SAVEFDR", *c.saveFolder ? Folder(c.saveFolder) : "");
+    SetIni("SVCHG", c.svchg);
+    const std::string where = "移動先：" + c.folder.string();
+    std::string expected = "作成したファイル：\n" + size1 + where;
+    if (*c.second) expected += "\n\n" + size2 + where;
+    QString list;
+    dialogs.modalHandlers.push_back([&](QDialog* d) {
+      auto* label = Find<QLabel>(d, "Label4");
+      list = label->text();
+      EXPECT_TRUE(label->isVisibleTo(d));
+      EXPECT_TRUE(ShowsWholeText(label));
+      EXPECT_GE(label->y(), Find<QLabel>(d, "Label1")->geometry().bottom());
+      EXPECT_GE(Find<QPushButton>(d, "Button1")->y(), label->geometry().bottom());
+      EXPECT_EQ(Find<QLabel>(d, "Label1")->text(), U("a.ukeが作成されました"));
+      EXPECT_EQ(Find<QPushButton>(d, "Button1")->text(), U(c.caption));
+    });
+    ui::TfrmMsg frm(ctx);
+    frm.DspSet(U("a.ukeが作成されました"), "a.uke", U(c.second));
+    EXPECT_EQ(list, U(expected));
+    EXPECT_TRUE(dialogs.messages.empty());  // only shown: nothing moved yet
+    EXPECT_EQ(ListFiles(env.programDir),
+              (std::vector<std::string>{"a.uke", "b.csv", "b.uke", "user.ini"}));
+  }
+}
+
+// A receipt file is named with 社保 or 国保 and the claim month of its IR record, for a check
+// before it is sent.
+TEST_F(MsgTest, ReceiptFilesShowTheirKindAndClaimMonth) {
+  struct Case {
+    const char* name;
+    const char* firstLine;
+    const char* shown;  // the line under the name; empty: none
+  };
+  const Case cases[] = {
+      {"SHAHO.UKE", "IR,1,13,1,1234567,,ＮＩＶＡ医院,50612,00",
+       "社保・請求年月：令和6年12月（2024年12月）"},
+      {"kokuho.uke", "IR,2,13,1,1234567,,ＮＩＶＡ医院,50801",
+       "国保・請求年月：令和8年1月（2026年1月）"},
+      {"r.UKE", "IR,2,13,1,1234567,,ＮＩＶＡ医院,202606", "国保・請求年月：2026年6月"},
+      {"h.uke", "IR,1,13,1,1234567,,ＮＩＶＡ医院,43103",
+       "社保・請求年月：平成31年3月（2019年3月）"},
+      {"x.uke", "IR,9,13,1,1234567,,ＮＩＶＡ医院,50612",
+       "社保・国保の別が不明・請求年月：令和6年12月（2024年12月）"},
+      {"re.uke", "RE,1,1112,50612", "（レセ電の1行目から請求年月を読み取れませんでした）"},
+      {"short.uke", "IR,1,13", "（レセ電の1行目から請求年月を読み取れませんでした）"},
+      {"out_carte.csv", "IR,1,13,1,1234567,,ＮＩＶＡ医院,50612", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = Sjis(std::string(c.firstLine) + "\r\nRE,1,1112\r\n");
+    WriteBytes(env.programDir / c.name, bytes);
+    std::string expected = "作成したファイル：\n" + std::string(c.name) + "（" +
+                           std::to_string(bytes.size()) + " バイト）\n";
+    if (*c.shown) expected += std::string(c.shown) + "\n";
+    expected += "移動先：" + env.downloadsDir.string();
+    QString list;
+    dialogs.modalHandlers.push_back([&](QDialog* d) {
+      list = Find<QLabel>(d, "Label4")->text();
+      if (std::string(c.name) == "SHAHO.UKE") SaveGallery(d, U("TfrmMsg_outputs"));
+    });
+    ui::TfrmMsg frm(ctx);
+    frm.DspSet(U(std::string(c.name) + "が作成されました"), U(c.name), "");
+    EXPECT_EQ(list, U(expected));
+  }
+}
+
+// Once everything has moved, the window that opened this one says where, and "はい" opens it.
+TEST_F(MsgTest, AfterTheMoveTheFolderIsNamedAndOffered) {
+  struct Case {
+    const char* name;
+    const char* saveFolder;  // empty: Downloads
+    bool answer;
+    bool openFails;
+  };
+  const Case cases[] = {
+      {"Downloads, no", "", false, false},
+      {"Downloads, yes", "", true, false},
+      {"save folder, yes", "save", true, false},
+      {"folder cannot be opened", "save", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(env.programDir / "a.uke", kFirst);
+    WriteBytes(env.programDir / "b.uke", kSecond);
+    SetIni("SAVEFDR", *c.saveFolder ? Folder(c.saveFolder) : "");
+    const fs::path folder = *c.saveFolder ? tmp / c.saveFolder : env.downloadsDir;
+    dialogs.messages.clear();
+    dialogs.openedUrls.clear();
+    dialogs.openUrlFails = c.openFails;
+    dialogs.confirmAnswers = {c.answer};
+    bool shownWhileOpen = true;
+    QDialog opener;
+    dialogs.modalHandlers.push_back([&](QDialog* d) {
+      d->show();
+      Click(d, "Button1");
+      shownWhileOpen = d->isVisible();
+    });
+    ui::TfrmMsg frm(ctx, &opener);
+    frm.DspSet(U("作成されました"), "a.uke", "b.uke");
+    EXPECT_FALSE(shownWhileOpen);
+    std::vector<std::string> expected{MovedTo(folder)};
+    if (c.openFails) expected.push_back("警告: フォルダーを開けませんでした：\n" + folder.string());
+    EXPECT_EQ(dialogs.MessageLines(), expected);
+    EXPECT_EQ(dialogs.openedUrls,
+              c.answer ? std::vector<QString>{QUrl::fromLocalFile(U(folder.string())).toString()}
+                       : std::vector<QString>{});
+    EXPECT_TRUE(dialogs.confirmAnswers.empty());
+    EXPECT_EQ(ListFiles(folder), (std::vector<std::string>{"a.uke", "b.uke"}));
   }
   dialogs.openUrlFails = false;
 }
