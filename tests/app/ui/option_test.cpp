@@ -2,6 +2,7 @@
 #include "app/TfrmOption.h"
 
 #include "app_fixture.h"
+#include "gui_support/gallery.h"
 
 namespace tavo::test {
 namespace {
@@ -26,7 +27,9 @@ const Tool kTools[] = {
 TEST_F(OptionTest, SevenButtonsInOneColumn) {
   ui::TfrmOption frm(ctx);
   EXPECT_EQ(frm.windowTitle(), U("オプション"));
-  EXPECT_EQ(frm.size(), QSize(348, 380));
+  // Widened for the line beside each button.
+  EXPECT_EQ(frm.height(), 380);
+  EXPECT_GT(frm.width(), 348);
   EXPECT_EQ(Find<QPushButton>(&frm, "BitBtn1")->text(), U("閉じる(&C)"));
   int lastY = -1;
   for (const Tool& t : kTools) {
@@ -38,6 +41,41 @@ TEST_F(OptionTest, SevenButtonsInOneColumn) {
     EXPECT_EQ(b->x(), Find<QPushButton>(&frm, "Button1")->x());
     lastY = b->y();
   }
+}
+
+// Beside each button, one line says what its tool does; the button's tooltip says the same.
+TEST_F(OptionTest, EachButtonSaysWhatItsToolDoes) {
+  struct Line {
+    const char* button;
+    const char* label;
+    const char* text;
+  };
+  const Line lines[] = {
+      {"Button1", "Label1", "外来データファイルを電カル連携ファイルにします"},
+      {"Button3", "Label3",
+       "外来データファイルを診療年月に合った形式で電カル連携ファイルにします（匿名化もここから）"},
+      {"Button4", "Label4",
+       "FF1フォルダーのファイルから患者さんごとの最新月を集め、電カル連携ファイルを作ります"},
+      {"Button2", "Label2", "外来データファイルの患者番号を変更定義ファイルで置き換えます"},
+      {"Button5", "Label5", "社保・国保のレセ電データの患者番号を置き換えます"},
+      {"Button6", "Label6", "OUTPUT・中間ファイルから患者さんの郵便番号ファイルを作ります"},
+      {"Button7", "Label7",
+       "特定健診受診年月ファイルから、受診を記した電カル連携ファイルを作ります"},
+  };
+  ui::TfrmOption frm(ctx);
+  SaveGallery(&frm, U("TfrmOption"));
+  for (const Line& l : lines) {
+    SCOPED_TRACE(l.button);
+    auto* b = Find<QPushButton>(&frm, l.button);
+    auto* label = Find<QLabel>(&frm, l.label);
+    EXPECT_EQ(label->text(), U(l.text));
+    EXPECT_EQ(b->toolTip(), U(l.text));
+    EXPECT_GT(label->x(), b->geometry().right());
+    EXPECT_EQ(label->geometry().center().y(), b->geometry().center().y());
+    EXPECT_TRUE(ShowsWholeText(label));
+    EXPECT_TRUE(frm.rect().contains(label->geometry()));
+  }
+  EXPECT_TRUE(frm.rect().contains(Find<QPushButton>(&frm, "BitBtn1")->geometry()));
 }
 
 TEST_F(OptionTest, EachButtonOpensAFreshWindowOfItsTool) {
