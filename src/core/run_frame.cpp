@@ -107,6 +107,11 @@ void RunFrame::Name(OutputStream& stream, const std::filesystem::path& target, c
   }
 }
 
+void RunFrame::Delivered(const std::filesystem::path& target) {
+  result_.written.push_back(target);
+  if (click_ && !declared_.empty()) click_->Add(target, declared_.front().path);
+}
+
 void RunFrame::Drop(OutputStream& stream) {
   std::erase_if(outputs_, [&](const auto& output) { return &output->stream == &stream; });
 }
@@ -123,13 +128,13 @@ void RunFrame::RefuseReplacing(const std::filesystem::path& target, const Text& 
 void RunFrame::DropUndelivered() { outputs_.clear(); }
 
 void RunFrame::Deliver() {
+  std::erase_if(outputs_, [](const auto& output) { return output->target.empty(); });
   // Every output is written out before any is put in place: a write error
   // leaves none of them there.
   for (const auto& output : outputs_) output->stream.Close();
   for (const auto& output : outputs_) {
     output->stream.CommitAs(output->target);
-    result_.written.push_back(output->target);
-    if (click_ && !declared_.empty()) click_->Add(output->target, declared_.front().path);
+    Delivered(output->target);
   }
 }
 

@@ -89,8 +89,17 @@ class RunFrame {
   // click.
   void Name(OutputStream& output, const std::filesystem::path& target, const Text& name);
   // An output the work decided not to put in place after all (a report
-  // with no row): removed, as if never declared.
+  // with no row): removed, as if never declared. An output never named is
+  // dropped the same way.
   void Drop(OutputStream& output);
+
+  // For a run whose writer puts its files in place itself (two files that
+  // its own writer commits together): the check of an output's name, then,
+  // once in place, its record.
+  void Guard(const std::filesystem::path& target, const Text& name) {
+    RefuseReplacing(target, name);
+  }
+  void Delivered(const std::filesystem::path& target);
 
   // Checks the inputs, runs the work and puts every output in place.
   template <class Work>

@@ -41,8 +41,14 @@ bool BlankSecondColumnBytes(std::string_view line, std::string& out) {
 }
 
 BlankCounts BlankSecondColumnOfFile(const fs::path& input, const fs::path& output) {
-  RawLineStream in(input);
   OutputStream out(output);
+  const BlankCounts counts = BlankSecondColumn(input, out);
+  out.Commit();
+  return counts;
+}
+
+BlankCounts BlankSecondColumn(const fs::path& input, OutputStream& out) {
+  RawLineStream in(input);
   BlankCounts counts;
   std::string_view line;
   std::string bytes;
@@ -61,7 +67,6 @@ BlankCounts BlankSecondColumnOfFile(const fs::path& input, const fs::path& outpu
       out.Append(bytes);
     }
   });
-  out.Commit();
   return counts;
 }
 
@@ -72,7 +77,7 @@ Text AnonymizedName(TextView inputPath) {
 
 RunResult Anonymize(const Env& env, TextView pstFile) {
   RunResult result;
-  result.Describe(T("変換前ファイル匿名化"), Text(), {PathFromText(pstFile)});
+  RunFrame frame(result, T("変換前ファイル匿名化"), Text());
   if (IsBlank(pstFile)) {
     result.Warn(T("ファイルが選択されていません。"));
     return result;
@@ -82,22 +87,15 @@ RunResult Anonymize(const Env& env, TextView pstFile) {
     result.stopped = true;
     return result;
   }
-  const fs::path input = PathFromText(pstFile);
-  const Text name = AnonymizedName(pstFile);
-  const fs::path target = env.ProgramFile(PathFromText(name));
-  if (SameFile(input, target)) {
-    result.Warn(T("匿名化ファイル ") + name +
-                T(" が変換前ファイルと同じになるため、作成しませんでした。ファイル名に「."
-                  "txt」を含むファイルを選択するか、プログラムフォルダの外にあるファイルを選択して"
-                  "ください。"));
-    return result;
-  }
-  Guarded(result, [&] {
-    // A file of another kind (a receipt file, say) has no names in its
-    // second column: a copy of it would leave them all in.
-    if (!IsOutpatientFile(pstFile, result)) return;
-    const BlankCounts counts = BlankSecondColumnOfFile(input, target);
-    result.HandOver(target, name);
+  // A file of another kind (a receipt file, say) has no names in its second
+  // column: a copy of it would leave them all in.
+  const fs::path input =
+      frame.Reads(OutpatientRunInput(pstFile, InputReading::kShiftJis, /*needsYearMonth=*/false));
+  frame.Run([&] {
+    const Text name = AnonymizedName(pstFile);
+    OutputStream& out = frame.Writes(env.ProgramFile(PathFromText(name)), name);
+    const BlankCounts counts = BlankSecondColumn(input, out);
+    result.Confirm(name);
     result.Count(IntToText(static_cast<std::int64_t>(counts.lines)) + T("行を読み、") +
                  IntToText(static_cast<std::int64_t>(counts.blanked)) +
                  T("行の2列目（氏名）を空欄にしました（見出し行を除く）"));

@@ -1,5 +1,7 @@
 #include "linkage/carte_lookup.h"
 
+#include "core/stored_coding.h"
+
 #include "core/bytes.h"
 #include "core/carte.h"
 #include "core/cp932.h"
@@ -35,12 +37,10 @@ CarteLookup::CarteLookup(const fs::path& recelist) {
   numbers_.assign(16, NumberSlot{});
   if (!FileExists(recelist)) return;
   present_ = true;
-  LineReader reader(recelist);
-  std::string_view line;
   std::array<std::string_view, 5> fields;
   std::string chart;
-  while (reader.NextBytes(line)) {
-    if (IsBlankBytes(line)) continue;
+  const auto take = [&](std::string_view line) {
+    if (IsBlankBytes(line)) return;
     std::size_t n = 0;
     std::size_t start = 0;
     while (n < fields.size()) {
@@ -49,13 +49,13 @@ CarteLookup::CarteLookup(const fs::path& recelist) {
       if (comma == std::string_view::npos) break;
       start = comma + 1;
     }
-    if (n < 5) continue;
+    if (n < 5) return;
     const std::string_view dataId = TrimBytes(fields[4]);
-    if (dataId.empty()) continue;
+    if (dataId.empty()) return;
     const std::string_view chartBytes = TrimBytes(fields[0]);
     if (!AsciiBytes(dataId)) {
       wide_[GetCarte(Cp932Decode(dataId))] = Cp932Decode(chartBytes);
-      continue;
+      return;
     }
     if (AsciiBytes(chartBytes)) {
       GetCarteBytes(chartBytes, chart);
@@ -69,7 +69,23 @@ CarteLookup::CarteLookup(const fs::path& recelist) {
     } else {
       PutText(dataId, chart);
     }
+  };
+  std::string_view line;
+  const StoredCoding coding = StoredCodingOf(recelist);
+  if (coding == StoredCoding::kUtf8Mark || coding == StoredCoding::kUtf16Mark) {
+    // A list saved with a byte-order mark: its lines decoded, so that the
+    // mark is never taken for text.
+    AnyEndLineReader reader(recelist);
+    Text text;
+    std::string bytes;
+    while (reader.Next(text)) {
+      bytes = Cp932Encode(text);
+      take(bytes);
+    }
+    return;
   }
+  LineReader reader(recelist);
+  while (reader.NextBytes(line)) take(line);
 }
 
 DataIdMap LoadDataIdMap(const fs::path& recelist) {

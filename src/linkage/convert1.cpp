@@ -359,15 +359,11 @@ void CountConversion(RunResult& result, const Convert1Counts& c) {
 
 RunResult ConvertToCarteCsv(const Env& env, TextView pstFile) {
   RunResult result;
-  const fs::path input = PathFromText(pstFile);
-  result.Describe(T("変換1"), Text(), {input});
-  if (pstFile.empty() || !FileExists(input)) {
-    result.Warn(NoFileText());
-    return result;
-  }
-  Guarded(result, [&] {
-    // A file of another kind (a receipt file, say) gives no row or wrong ones.
-    if (!OutpatientYearMonth(pstFile, result)) return;
+  RunFrame frame(result, T("変換1"), Text());
+  // A file of another kind (a receipt file, say) gives no row or wrong ones.
+  const fs::path input =
+      frame.Reads(OutpatientRunInput(pstFile, InputReading::kText, /*needsYearMonth=*/true));
+  frame.Run([&] {
     AnyEndLineReader reader(input);
     std::string_view bytes;
     if (!reader.NextBytes(bytes)) {
@@ -376,7 +372,7 @@ RunResult ConvertToCarteCsv(const Env& env, TextView pstFile) {
     }
     // The rows stream into the output; its name, from the year-month, is
     // known at the end.
-    OutputStream out(env.ProgramFile(".tavo-convert1"));
+    OutputStream& out = frame.Writes(env.ProgramFile(".tavo-convert1"), Text());
     out.Append(Cp932Encode(ShortHeaderLine()) + "\r\n");
     const bool plain = reader.coding() == TextCoding::kCp932;
     LineConverter converter;
@@ -410,9 +406,8 @@ RunResult ConvertToCarteCsv(const Env& env, TextView pstFile) {
       return;
     }
     const Text name = SafeFileName(CarteFileName(converter.yearMonth()));
-    const fs::path target = env.ProgramFile(PathFromText(name));
-    out.CommitAs(target);
-    result.HandOver(target, name);
+    frame.Name(out, env.ProgramFile(PathFromText(name)), name);
+    result.Confirm(name);
   });
   return result;
 }

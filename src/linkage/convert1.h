@@ -54,6 +54,7 @@ Text NoFileText();
 // The kind the converters and the anonymizer expect, after the file's name
 // in the warning of a run given a file of another kind.
 Text NotOutpatientText();
+Text NoFileText();  // "ファイルがありません。"
 
 // Count lines of the converters: "12行を読み、10行を書き込みました（見出し行を除く）",
 // "カンマを全角に置換した値: 2件".

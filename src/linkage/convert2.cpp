@@ -729,7 +729,36 @@ bool IsOutpatientFile(TextView pstFile, RunResult& result) {
   return true;
 }
 
+RunInput OutpatientRunInput(TextView pstFile, InputReading reading, bool needsYearMonth,
+                            std::shared_ptr<std::optional<Text>> yearMonth) {
+  RunInput in;
+  in.path = Text(pstFile);
+  in.label = T("変換前ファイル");
+  in.what = T("外来データファイル");
+  in.reading = reading;
+  in.missing = NoFileText();
+  in.kind = [pstFile = Text(pstFile), needsYearMonth, yearMonth](const fs::path&, RunResult& r) {
+    if (!needsYearMonth) return IsOutpatientFile(pstFile, r);
+    std::optional<Text> read = OutpatientYearMonth(pstFile, r);
+    const bool ok = read.has_value();
+    if (yearMonth) *yearMonth = std::move(read);
+    return ok;
+  };
+  return in;
+}
+
 namespace {
+
+// recelist.csv as converter 2 reads it: loaded as text, a byte-order mark
+// decoded.
+RunInput RecelistInput(const fs::path& recelist) {
+  RunInput in;
+  in.path = PathText(recelist);
+  in.label = T("recelist.csv");
+  in.what = T("recelist.csv");
+  in.reading = InputReading::kText;
+  return in;
+}
 
 // The count lines of a converter 2 run.
 void CountConversion(RunResult& result, const ConvertCounts& counts, const BlankReport& report,
@@ -761,46 +790,51 @@ void CountConversion(RunResult& result, const ConvertCounts& counts, const Blank
 
 RunResult ConvertToCarteCsvByLayout(const Env& env, TextView pstFile) {
   RunResult result;
-  const fs::path input = PathFromText(pstFile);
-  result.Describe(T("変換2"), Text(), {input});
+  RunFrame frame(result, T("変換2"), Text());
   if (IsBlank(pstFile)) {
+    result.inputs = {PathFromText(pstFile)};
     result.Error(
         T("変換前ファイルが選択されていません。先に「変換前ファイル選択」でファイルを選んでください"
           "。"));
     result.stopped = true;
     return result;
   }
-  Guarded(result, [&] {
-    // The layout and the name come from the file converted, read now.
-    const std::optional<Text> mstNgt = OutpatientYearMonth(pstFile, result);
-    if (!mstNgt) return;
-    const bool itemCode = ToInt32Def(Trim(*mstNgt), 0) >= kItemCodeFrom;
+  // The layout and the name come from the file converted, read by its test.
+  const auto yearMonth = std::make_shared<std::optional<Text>>();
+  const fs::path input = frame.Reads(
+      OutpatientRunInput(pstFile, InputReading::kShiftJis, /*needsYearMonth=*/true, yearMonth));
+  frame.Run([&] {
+    const Text& mstNgt = **yearMonth;
+    const bool itemCode = ToInt32Def(Trim(mstNgt), 0) >= kItemCodeFrom;
     result.options = itemCode ? T("項目コード形式") : T("位置形式");
-    const Text name = SafeFileName(CarteFileName(*mstNgt));
+    const Text name = SafeFileName(CarteFileName(mstNgt));
     const fs::path target = env.ProgramFile(PathFromText(name));
     const Text reportName = BlankReportName(name);
-    BlankReport report(env.ProgramFile(PathFromText(reportName)));
     // Neither file may replace the input that it is made from.
-    if (result.RefusesOverwrite(target, name, {input}) ||
-        result.RefusesOverwrite(report.target(), reportName, {input})) {
-      return;
-    }
+    frame.Guard(target, name);
+    frame.Guard(env.ProgramFile(PathFromText(reportName)), reportName);
+    BlankReport report(env.ProgramFile(PathFromText(reportName)));
     ConvertCounts counts;
     bool noRecelist = false;
     if (itemCode) {
       const fs::path recelist = env.nivaFf1Dir / "recelist.csv";
       noRecelist = !FileExists(recelist);
-      if (!noRecelist) result.inputs.push_back(recelist);
+      if (!noRecelist) {
+        frame.AlsoReads(recelist);
+        if (!CheckInput(RecelistInput(recelist), result)) return;
+      }
       counts = ConvertNewFmt(input, target, recelist, &report);
     } else {
       const fs::path stale = env.ProgramFile("output.tsv");
       if (FileExists(stale)) RemoveFile(stale);
       counts = ConvertTSVtoCSV_Reorder(input, target, NumberedOrder(), &report);
     }
-    result.HandOver(target, name);
+    // The conversion put both files in place together.
+    frame.Delivered(target);
+    result.Confirm(name);
     if (report.count() > 0 || report.widened() > 0 || report.unlisted() > 0) {
       // The report goes with the output as the second file.
-      result.written.push_back(report.target());
+      frame.Delivered(report.target());
       result.confirmation.secondOutput = reportName;
     }
     if (report.count() > 0) {

@@ -6,12 +6,14 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "core/env.h"
 #include "core/result.h"
+#include "core/run_frame.h"
 #include "core/text.h"
 #include "linkage/formats.h"
 
@@ -70,6 +72,14 @@ std::optional<Text> OutpatientYearMonth(TextView pstFile, RunResult& result);
 // The anonymizer's test of the same kind, which needs no year-month: line 2,
 // the first patient's, is TAB-separated. False, with the warning, when not.
 bool IsOutpatientFile(TextView pstFile, RunResult& result);
+
+// An outpatient data file as a run and its file selection test it
+// (core/run_frame.h): there, of its kind (OutpatientYearMonth, which puts
+// the year-month into `yearMonth` when given, or IsOutpatientFile), and in
+// an encoding the run reads: converter 1 loads the file as text, converter 2
+// and the anonymizer read Shift_JIS lines.
+RunInput OutpatientRunInput(TextView pstFile, InputReading reading, bool needsYearMonth,
+                            std::shared_ptr<std::optional<Text>> yearMonth = nullptr);
 
 // The conversion button with the path of Edit1: reads the year-month from
 // the file again, chooses the layout by it, writes year-month + "_carte.csv"

@@ -94,9 +94,8 @@ TEST_F(LinkageCli, Convert2StopsOnUnreadableYearMonth) {
                          "外来データファイル（FFファイル）ではありません。\n");
   run = RunCli({"convert2", "--out-dir", out.string(), (root / "none.txt").string()});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "エラー: ファイル " + (root / "none.txt").string() +
-                         " を開けません。\nファイルが見つかりません。ファイルが移動または削除されて"
-                         "いないか、名前が変わっていないか確かめてください。(コード 2)\n");
+  EXPECT_EQ(run.err,
+            "警告: ファイルがありません。\n変換前ファイル：" + (root / "none.txt").string() + "\n");
   EXPECT_TRUE(ListFiles(out).empty());
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/carte.h"
+#include "core/cp932.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "linkage/anonymize.h"
@@ -158,8 +159,9 @@ TEST(Converter1, Failures) {
     const char* text;
   } cases[] = {
       {u"", MsgKind::Warning, "ファイルがありません。"},
-      {P(dir / "missing.txt"), MsgKind::Warning, "ファイルがありません。"},
-      {P(dir.path()), MsgKind::Warning, "ファイルがありません。"},
+      // The box and its path are named after the warning.
+      {P(dir / "missing.txt"), MsgKind::Warning, "ファイルがありません。\n変換前ファイル："},
+      {P(dir.path()), MsgKind::Warning, "ファイルがありません。\n変換前ファイル："},
       // A file of no lines would name a file that was never written.
       {P(empty), MsgKind::Warning, "正しいFFファイルではありません。"},
       {P(hba1c), MsgKind::Error,
@@ -172,7 +174,8 @@ TEST(Converter1, Failures) {
   for (const auto& c : cases) {
     const RunResult r = ConvertToCarteCsv(env, c.path);
     ASSERT_EQ(r.messages.size(), 1u) << c.text;
-    EXPECT_EQ(r.messages[0], (Message{c.kind, T(c.text)}));
+    const Text path = T(c.text).ends_with(T("：")) ? c.path : Text();
+    EXPECT_EQ(r.messages[0], (Message{c.kind, T(c.text) + path}));
     EXPECT_FALSE(r.wrote());
     EXPECT_TRUE(r.confirmation.firstOutput.empty());
   }
@@ -411,7 +414,7 @@ TEST(Converter2, BlankReportGoesWithItsOutput) {
   const std::string output = ReadBytes(env.programDir / "202605_carte.csv");
   const std::string reportBytes = ReadBytes(report);
   r = ConvertToCarteCsvByLayout(env, P(dir / "missing.txt"));
-  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(r.messages.size(), 1u);
   EXPECT_FALSE(r.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "202605_carte.csv"), output);
   EXPECT_EQ(ReadBytes(report), reportBytes);
@@ -618,13 +621,11 @@ TEST(Converter2, FailuresWriteNothing) {
   EXPECT_EQ(r.messages[0].kind, MsgKind::Error);
   EXPECT_EQ(r.messages[0].text, T("変換前ファイルが選択されていません。先に「変換前ファイル選択」で"
                                   "ファイルを選んでください。"));
+  // A file that is not there is named with its box, as by every run.
   r = ConvertToCarteCsvByLayout(env, P(dir / "missing.txt"));
-  ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_EQ(
-      r.messages[0].text,
-      T("ファイル ") + P(dir / "missing.txt") +
-          T(" を開けません。\nファイルが見つかりません。ファイルが移動または削除されていないか、"
-            "名前が変わっていないか確かめてください。(コード 2)"));
+  EXPECT_EQ(r.messages,
+            (std::vector<Message>{{MsgKind::Warning, T("ファイルがありません。\n変換前ファイル：") +
+                                                         P(dir / "missing.txt")}}));
   EXPECT_FALSE(r.wrote());
   EXPECT_EQ(ReadBytes(env.programDir / "202606_carte.csv"), "earlier");
   EXPECT_EQ(ListFiles(env.programDir), std::vector<std::string>{"202606_carte.csv"});
@@ -700,7 +701,9 @@ TEST(Anonymizer, OutputNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"/x/FF_data.txt", "FF_dataano.txt"},
       {"/x/a.txt.txt", "aano.txtano.txt"},
-      {"/x/DATA.TXT", "DATA.TXT"},
+      // Another extension or letter case: "ano" before it, never the input's name.
+      {"/x/DATA.TXT", "DATAano.TXT"},
+      {"/x/data.tsv", "dataano.tsv"},
       {"rel/b.txt", "bano.txt"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(AnonymizedName(T(in)), T(out)) << in;
@@ -709,33 +712,98 @@ TEST(Anonymizer, OutputNames) {
 TEST(Anonymizer, Refusals) {
   TempDir dir;
   const Env env = MakeEnv(dir.path());
-  // Same name inside the program folder: the input must survive.
+  // An input inside the program folder survives: its copy has another name.
   const fs::path inside = env.programDir / "DATA.TXT";
   WriteBytes(inside, "H\tI\r\n1\t2\r\n");
   RunResult r = Anonymize(env, P(inside));
-  ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_EQ(r.messages[0].kind, MsgKind::Warning);
-  EXPECT_NE(r.messages[0].text.find(T("変換前ファイルと同じになるため")), Text::npos);
-  EXPECT_EQ(ReadBytes(inside), "H\tI\r\n1\t2\r\n");
-
-  // The same name outside the program folder is fine.
-  const fs::path outside = dir / "DATA.TXT";
-  WriteBytes(outside, "H\tI\r\n1\t2\r\n");
-  r = Anonymize(env, P(outside));
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_EQ(ReadBytes(env.programDir / "DATA.TXT"), "H\tI\r\n1\t\r\n");
+  EXPECT_EQ(ReadBytes(inside), "H\tI\r\n1\t2\r\n");
+  EXPECT_EQ(ReadBytes(env.programDir / "DATAano.TXT"), "H\tI\r\n1\t\r\n");
 
   r = Anonymize(env, u"  ");
   EXPECT_EQ(r.messages,
             (std::vector<Message>{{MsgKind::Warning, T("ファイルが選択されていません。")}}));
   r = Anonymize(env, P(dir / "gone.txt"));
-  ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_EQ(r.messages[0].kind, MsgKind::Error);
+  EXPECT_EQ(r.messages,
+            (std::vector<Message>{{MsgKind::Warning, T("ファイルがありません。\n変換前ファイル：") +
+                                                         P(dir / "gone.txt")}}));
   EXPECT_FALSE(r.wrote());
   r = Anonymize(env, P(dir / "a?.txt"));
   ASSERT_EQ(r.messages.size(), 1u);
   EXPECT_EQ(r.messages[0].kind, MsgKind::Error);
-  EXPECT_EQ(ListFiles(env.programDir), (std::vector<std::string>{"DATA.TXT"}));
+  EXPECT_EQ(ListFiles(env.programDir), (std::vector<std::string>{"DATA.TXT", "DATAano.TXT"}));
+}
+
+}  // namespace
+}  // namespace tavo::linkage
+
+namespace tavo::linkage {
+namespace {
+
+// An outpatient file saved in another encoding, or with a line past the
+// limit, is refused by each run before anything is written, with a warning
+// naming the file; converter 1, which loads the file as text, decodes a
+// byte-order mark instead.
+TEST(OutpatientInputs, OtherEncodingsAndEndlessLinesAreRefused) {
+  TempDir dir;
+  const Env env = MakeEnv(dir.path());
+  struct Forms {
+    std::string utf8, utf16, endless;
+  };
+  const auto forms = [](const std::string& sjis) {
+    Forms f{ToUtf8(Cp932Decode(sjis)), "\xFF\xFE", sjis + std::string(3 << 20, 'x')};
+    for (char16_t c : Cp932Decode(sjis)) {
+      f.utf16.push_back(static_cast<char>(c & 0xFF));
+      f.utf16.push_back(static_cast<char>(c >> 8));
+    }
+    return f;
+  };
+  const Forms one = forms(Fixture("linkage/convert1_in.txt"));
+  const Forms two = forms(Fixture("linkage/convert2_positional_in.txt"));
+  const std::string& utf8 = two.utf8;
+  const std::string& utf16 = two.utf16;
+  const std::string& endless = two.endless;
+  using Run = RunResult (*)(const Env&, TextView);
+  struct Case {
+    const char* what;
+    Run run;
+    std::string bytes;
+    const char* warning;  // none: the run writes its file
+  };
+  const Case cases[] = {
+      {"converter 1, UTF-8", ConvertToCarteCsv, one.utf8, " は UTF-8 で保存されています。"},
+      {"converter 1, UTF-8 with a mark", ConvertToCarteCsv, "\xEF\xBB\xBF" + one.utf8, nullptr},
+      {"converter 1, UTF-16 with a mark", ConvertToCarteCsv, one.utf16, nullptr},
+      {"converter 1, an endless line", ConvertToCarteCsv, one.endless, "行目が 1MB を超えている"},
+      {"converter 2, UTF-8", ConvertToCarteCsvByLayout, utf8, " は UTF-8 で保存されています。"},
+      {"converter 2, UTF-16 with a mark", ConvertToCarteCsvByLayout, utf16,
+       " は UTF-16 で保存されています。外来データファイルは Shift_JIS です。"},
+      {"converter 2, an endless line", ConvertToCarteCsvByLayout, endless,
+       "行目が 1MB を超えている"},
+      {"anonymizer, UTF-8 with a mark", Anonymize, "\xEF\xBB\xBF" + utf8,
+       " は UTF-8（BOM付き） で保存されています。"},
+      {"anonymizer, an endless line", Anonymize, endless, "行目が 1MB を超えている"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(env.programDir);
+    fs::create_directories(env.programDir);
+    const fs::path in = dir / "in.txt";
+    WriteBytes(in, c.bytes);
+    const RunResult r = c.run(env, PathText(in));
+    if (c.warning == nullptr) {
+      EXPECT_TRUE(r.messages.empty());
+      EXPECT_EQ(r.written.size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0].kind, MsgKind::Warning);
+    EXPECT_NE(r.messages[0].text.find(T(c.warning)), Text::npos) << ToUtf8(r.messages[0].text);
+    EXPECT_NE(r.messages[0].text.find(PathText(in)), Text::npos);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_TRUE(r.written.empty());
+    EXPECT_TRUE(ListFiles(env.programDir).empty());
+  }
 }
 
 }  // namespace

@@ -235,10 +235,13 @@ TEST_F(ConvertWindowTest, Converter2BothLayoutsThroughTheWindow) {
       test::SaveGallery(d, c.gallery);
       Click(*d, "Button1");
     });
+    dlg.confirmAnswers = {false};  // "open the folder?" after the move
     Click(w, "Button1");
     EXPECT_EQ(message, Q(c.output) + Q("が作成されました\n検証で") + Q(c.blanked) +
                            Q("件の値を空欄にしました（") + Q(c.report) + Q("）") + Q(c.unlisted));
-    EXPECT_EQ(dlg.MessageLines(), Lines{"情報: 変換前ファイルを選択します"});
+    EXPECT_EQ(dlg.MessageLines(), (Lines{"情報: 変換前ファイルを選択します",
+                                         "確認: 作成したファイルを " + env.downloadsDir.string() +
+                                             " に移動しました。\nフォルダーを開きますか？"}));
     EXPECT_EQ(ReadBytes(env.downloadsDir / c.output), Fixture(c.expected));
     EXPECT_EQ(ReadBytes(env.downloadsDir / PathFromText(T(c.report))), Fixture(c.reportExpected));
     // Both files were moved; only the settings (the remembered folder) stay.
@@ -281,10 +284,8 @@ TEST_F(ConvertWindowTest, Converter2SelectionAndConversionErrors) {
   dlg.messages.clear();
   fs::remove(root / "good.txt");
   Click(w, "Button1");
-  EXPECT_EQ(dlg.MessageLines(),
-            Lines{"エラー: ファイル " + ToUtf8(PathText(root / "good.txt")) +
-                  " を開けません。\nファイルが見つかりません。ファイルが移動または削除されて"
-                  "いないか、名前が変わっていないか確かめてください。(コード 2)"});
+  EXPECT_EQ(dlg.MessageLines(), Lines{"警告: ファイルがありません。\n変換前ファイル：" +
+                                      ToUtf8(PathText(root / "good.txt"))});
   EXPECT_EQ(dlg.modalTitles.size(), 1u);
 }
 
