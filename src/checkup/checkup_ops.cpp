@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/output_stream.h"
+#include "core/run_frame.h"
 #include "core/scan.h"
 #include "core/simd.h"
 #include "linkage/formats.h"
@@ -351,20 +352,18 @@ CheckupRows WriteRows(const Patients& patients,
 
 // Writes the import of the target month: the checkup rows, then the lines of
 // the additional file (hasAdd), and counts what the run did.
-void WriteImport(const Env& env, const Text& mstNgt, CheckupRows rows, const Verdicts& verdicts,
-                 const fs::path& tkkPath, bool hasAdd, const fs::path& addPath, RunResult& result) {
+void WriteImport(RunFrame& frame, const Env& env, const Text& mstNgt, CheckupRows rows,
+                 const Verdicts& verdicts, bool hasAdd, const fs::path& addPath) {
+  RunResult& result = frame.result();
   const int iHit = rows.iHit;
   // The output is opened when its first line after the header is known:
   // the checkup rows, else the first line the additional file adds. An
-  // output that would replace an input is never opened. The message that
+  // output that would replace an input is refused before. The message that
   // no patient qualified comes before any failure to write, as when the
   // whole output was written at the end.
   const Text name = OutputName(mstNgt);
   const fs::path target = env.ProgramFile(PathFromText(name));
-  std::vector<fs::path> inputs{tkkPath};
-  if (hasAdd) inputs.push_back(addPath);
-  bool refused = false;
-  for (const fs::path& input : inputs) refused = refused || SameFile(input, target);
+  frame.Guard(target, name);
   bool infoDue = iHit == 0;
   auto noPatientInfo = [&] {
     if (infoDue) result.Info(T("条件に該当する患者がいませんでした。"));
@@ -389,7 +388,7 @@ void WriteImport(const Env& env, const Text& mstNgt, CheckupRows rows, const Ver
     });
     rows.bytes = {};
   };
-  if (iHit > 0 && !refused) open();
+  if (iHit > 0) open();
 
   if (hasAdd) {
     // The additional file is Shift_JIS; a byte-order mark is not looked for.
@@ -401,7 +400,6 @@ void WriteImport(const Env& env, const Text& mstNgt, CheckupRows rows, const Ver
         if (IsBlankBytes(bytes)) continue;
         if (i == 0 && Contains(Cp932Decode(bytes), T("カルテ番号"))) continue;
         ++outLines;
-        if (refused) continue;
         if (!out) open();
         line.clear();
         Cp932NormalizeAppend(bytes, line);
@@ -425,9 +423,9 @@ void WriteImport(const Env& env, const Text& mstNgt, CheckupRows rows, const Ver
     CountRun(verdicts, false, iHit, hasAdd, added, rows.unencodable, result);
     return;
   }
-  if (result.RefusesOverwrite(target, name, inputs)) return;
   writing([&] { out->Commit(); });
-  result.HandOver(target, name);
+  frame.Delivered(target);
+  result.Confirm(name);
   CountRun(verdicts, true, iHit, hasAdd, added, rows.unencodable, result);
 }
 
@@ -436,24 +434,25 @@ void WriteImport(const Env& env, const Text& mstNgt, CheckupRows rows, const Ver
 RunResult ImportCheckups(const Env& env, TextView year, TextView month, TextView pstTkkFile,
                          TextView pstAddFile) {
   RunResult result;
-  {
-    std::vector<fs::path> inputs{PathFromText(pstTkkFile)};
-    if (!IsBlank(pstAddFile)) inputs.push_back(PathFromText(pstAddFile));
-    result.Describe(T("特定健診取込"), T("令和") + Trim(year) + T("年") + Trim(month) + T("月"),
-                    std::move(inputs));
-  }
-  Guarded(result, [&] {
-    const fs::path tkkPath = PathFromText(pstTkkFile);
-    if (!FileExists(tkkPath)) {
-      result.Warn(T("特定健診受診年月ファイルファイルがありません。"));
-      return;
-    }
-    const bool hasAdd = !IsBlank(pstAddFile);
-    const fs::path addPath = PathFromText(pstAddFile);
-    if (hasAdd && !FileExists(addPath)) {
-      result.Warn(T("追加のレセ電連携ファイルファイルがありません。"));
-      return;
-    }
+  RunFrame frame(result, T("特定健診取込"),
+                 T("令和") + Trim(year) + T("年") + Trim(month) + T("月"));
+  // The checkup list is UTF-8 whatever its byte-order mark says; the
+  // additional file is Shift_JIS lines.
+  RunInput checkups;
+  checkups.path = Text(pstTkkFile);
+  checkups.label = T("特定健診受診年月ファイル");
+  checkups.reading = InputReading::kUtf8;
+  checkups.missing = T("特定健診受診年月ファイルがありません。");
+  const fs::path tkkPath = frame.Reads(std::move(checkups));
+  RunInput additional;
+  additional.path = Text(pstAddFile);
+  additional.label = T("追加のレセ電連携ファイル");
+  additional.what = T("追加のレセ電連携ファイル");
+  additional.missing = T("追加のレセ電連携ファイルがありません。");
+  additional.optional = true;
+  const bool hasAdd = !IsBlank(pstAddFile);
+  const fs::path addPath = frame.Reads(std::move(additional));
+  frame.Run([&] {
     const auto month6 = ReadTarget(year, month);
     if (!month6) {
       result.Warn(BadMonthText());
@@ -480,7 +479,7 @@ RunResult ImportCheckups(const Env& env, TextView year, TextView month, TextView
           CollectPatients(reader, bytes, CheckupWindow{month6->iFrom, month6->iYM}, verdicts);
       rows = WriteRows(patients, OrderPatients(patients), month6->mstNgt);
     }
-    WriteImport(env, month6->mstNgt, std::move(rows), verdicts, tkkPath, hasAdd, addPath, result);
+    WriteImport(frame, env, month6->mstNgt, std::move(rows), verdicts, hasAdd, addPath);
   });
   return result;
 }

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/output_stream.h"
+#include "core/run_frame.h"
 #include "core/simd.h"
 
 namespace tavo::postal {
@@ -60,27 +61,15 @@ Text RunOptions(const char* form, TextView year, TextView month) {
 const char kOperation[] = "郵便番号ファイル作成";
 
 // The postal-code file of both runs: the header, then one output line per
-// data line, streamed from the input into the output. An output that would
-// replace an input is still converted to the end (a short line is reported
-// first, as ever) but never written.
+// data line, streamed from the input into the output.
 // `bytesLines` may take whole lines straight from the bytes read (returning
 // the bytes it took); the rest go one by one through `bytesLine`.
 template <typename BytesLines, typename BytesLine, typename TextLine>
-void WritePostalFile(const Env& env, const Text& mstNgt, const std::vector<fs::path>& inputs,
-                     BytesLines bytesLines, BytesLine bytesLine, TextLine textLine,
-                     RunResult& result) {
+void WritePostalFile(RunFrame& frame, const Env& env, const Text& mstNgt, const fs::path& input,
+                     BytesLines bytesLines, BytesLine bytesLine, TextLine textLine) {
   const Text name = OutputName(mstNgt);
-  const fs::path target = env.ProgramFile(PathFromText(name));
-  bool refused = false;
-  for (const fs::path& input : inputs) refused = refused || SameFile(input, target);
-  // Written nowhere when the output was refused.
-  std::optional<OutputStream> out;
-  if (refused) {
-    out.emplace();
-  } else {
-    out.emplace(target);
-  }
-  AnyEndLineReader reader(inputs[0]);
+  OutputStream* out = &frame.Writes(env.ProgramFile(PathFromText(name)), name);
+  AnyEndLineReader reader(input);
   const bool plain = reader.coding() == TextCoding::kCp932;
   OutputBlock& chunk = out->block();
   chunk.Append(Cp932Encode(T(kHeader)) + "\r\n");
@@ -118,9 +107,26 @@ void WritePostalFile(const Env& env, const Text& mstNgt, const std::vector<fs::p
       handOnFull();
     }
   });
-  if (result.RefusesOverwrite(target, name, inputs)) return;
-  out->Commit();
-  result.HandOver(target, name);
+  frame.result().Confirm(name);
+}
+
+// A file a postal run reads: loaded as text, a byte-order mark decoded.
+RunInput PostalInput(TextView path, const char* label, const char* missing) {
+  RunInput in;
+  in.path = Text(path);
+  in.label = T(label);
+  in.what = T(label);
+  in.reading = InputReading::kText;
+  in.missing = T(missing);
+  return in;
+}
+
+// The target month, read before the files: a year that is no number fails
+// in the era conversion with its own error.
+std::optional<Text> ReadTargetMonth(TextView year, TextView month, RunResult& result) {
+  std::optional<Text> mstNgt;
+  Guarded(result, [&] { mstNgt = TargetMonth(year, month, result); });
+  return mstNgt;
 }
 
 }  // namespace
@@ -507,25 +513,21 @@ Text OutputName(TextView mstNgt) { return Text(mstNgt) + T("_postcode.csv"); }
 
 RunResult PostalFromOutputFile(const Env& env, TextView year, TextView month, TextView pstFile) {
   RunResult result;
-  result.Describe(T(kOperation), RunOptions("OUTPUTファイル", year, month),
-                  {PathFromText(pstFile)});
-  Guarded(result, [&] {
-    const auto mstNgt = TargetMonth(year, month, result);
-    if (!mstNgt) return;
-    const fs::path path = PathFromText(pstFile);
-    if (!FileExists(path)) {
-      result.Warn(T("OUTPUTファイルがありません。"));
-      return;
-    }
+  RunFrame frame(result, T(kOperation), RunOptions("OUTPUTファイル", year, month));
+  const fs::path path =
+      frame.Reads(PostalInput(pstFile, "OUTPUTファイル", "OUTPUTファイルがありません。"));
+  const auto mstNgt = ReadTargetMonth(year, month, result);
+  if (!mstNgt) return result;
+  frame.Run([&] {
     const Text date = *mstNgt + u"01";
     LineBytes lines(date, "\r\n");
     // Every line one by one: none is taken straight from the bytes read.
     const auto none = [](std::string_view, OutputBlock&, std::size_t) { return std::size_t{0}; };
     WritePostalFile(
-        env, *mstNgt, {path}, none,
+        frame, env, *mstNgt, path, none,
         [&](std::string_view line, OutputBlock& out) { lines.OutputFileLine(line, out); },
-        [&](const Text& line) { return OutputFileLine(line, date, &lines.counts()); }, result);
-    if (result.wrote()) CountRun(lines.counts(), result);
+        [&](const Text& line) { return OutputFileLine(line, date, &lines.counts()); });
+    CountRun(lines.counts(), result);
   });
   return result;
 }
@@ -533,33 +535,25 @@ RunResult PostalFromOutputFile(const Env& env, TextView year, TextView month, Te
 RunResult PostalFromIntermediate(const Env& env, TextView year, TextView month, TextView pstFile,
                                  TextView pstFile2) {
   RunResult result;
-  result.Describe(T(kOperation), RunOptions("外来様式１中間ファイル", year, month),
-                  {PathFromText(pstFile), PathFromText(pstFile2)});
-  Guarded(result, [&] {
-    const auto mstNgt = TargetMonth(year, month, result);
-    if (!mstNgt) return;
-    const fs::path path = PathFromText(pstFile);
-    const fs::path path2 = PathFromText(pstFile2);
-    if (!FileExists(path)) {
-      result.Warn(T("外来様式１中間ファイルがありません。"));
-      return;
-    }
-    if (!FileExists(path2)) {
-      result.Warn(T("変換定義ファイルファイルがありません。"));
-      return;
-    }
+  RunFrame frame(result, T(kOperation), RunOptions("外来様式１中間ファイル", year, month));
+  const fs::path path = frame.Reads(
+      PostalInput(pstFile, "外来様式１中間ファイル", "外来様式１中間ファイルがありません。"));
+  const fs::path path2 =
+      frame.Reads(PostalInput(pstFile2, "変換定義ファイル", "変換定義ファイルがありません。"));
+  const auto mstNgt = ReadTargetMonth(year, month, result);
+  if (!mstNgt) return result;
+  frame.Run([&] {
     const KarteMap karte(path2);
     const Text date = *mstNgt + u"01";
     LineBytes lines(date, "\r\n");
     WritePostalFile(
-        env, *mstNgt, {path, path2},
+        frame, env, *mstNgt, path,
         [&](std::string_view bytes, OutputBlock& out, std::size_t limit) {
           return lines.IntermediateLines(bytes, karte, out, limit);
         },
         [&](std::string_view line, OutputBlock& out) { lines.IntermediateLine(line, karte, out); },
-        [&](const Text& line) { return IntermediateLine(line, date, karte, &lines.counts()); },
-        result);
-    if (result.wrote()) CountRun(lines.counts(), result);
+        [&](const Text& line) { return IntermediateLine(line, date, karte, &lines.counts()); });
+    CountRun(lines.counts(), result);
   });
   return result;
 }
@@ -591,6 +585,10 @@ RunResult PostalFromEitherFile(const Env& env, TextView year, TextView month, Te
       }
       return PostalFromIntermediate(env, year, month, pstFile, definition);
     default:
+      // Staff must hear why nothing was made.
+      result.Warn(Text(pstFile) +
+                  T("\nOUTPUTファイル（カンマ区切り）でも外来様式１中間ファイル（タブ区切り）でもあ"
+                    "りません。ファイルを確かめて、選び直してください。"));
       return result;
   }
 }

@@ -331,20 +331,14 @@ TEST(ImportCheckups, RunsThatWriteNothing) {
       "警告: 特定健診受診年月ファイルの形式が違います。\r\n"
       "LUMAの「設定→特定健診CSV出力」で作成したCSVを選択してください。";
   const std::vector<Case> cases = {
-      {"missing list",
-       "",
-       "",
-       false,
-       "08",
-       "06",
-       {"警告: 特定健診受診年月ファイルファイルがありません。"}},
+      {"missing list", "", "", false, "08", "06", {"警告: 特定健診受診年月ファイルがありません。"}},
       {"missing additional file",
        good,
        "",
        true,
        "08",
        "06",
-       {"警告: 追加のレセ電連携ファイルファイルがありません。"}},
+       {"警告: 追加のレセ電連携ファイルがありません。"}},
       {"month of one digit", good, "", false, "08", "5", {"警告: 対象年月が正しくありません"}},
       {"month 00", good, "", false, "08", "00", {"警告: 対象年月が正しくありません"}},
       {"month 13", good, "", false, "08", "13", {"警告: 対象年月が正しくありません"}},
@@ -384,7 +378,12 @@ TEST(ImportCheckups, RunsThatWriteNothing) {
     if (!c.additional.empty()) WriteBytes(add, c.additional);
     const RunResult r =
         ImportCheckups(env, T(c.year), T(c.month), P(in), c.additionalNamed ? P(add) : u"");
-    EXPECT_EQ(MessageLines(r), c.messages) << c.name;
+    // A missing file is named with its box and path.
+    std::vector<std::string> messages = c.messages;
+    if (c.input.empty()) messages[0] += "\n特定健診受診年月ファイル：" + ToUtf8(P(in));
+    if (c.additionalNamed && c.additional.empty())
+      messages[0] += "\n追加のレセ電連携ファイル：" + ToUtf8(P(add));
+    EXPECT_EQ(MessageLines(r), messages) << c.name;
     EXPECT_FALSE(r.wrote()) << c.name;
     EXPECT_TRUE(ListFiles(env.programDir).empty()) << c.name;
   }

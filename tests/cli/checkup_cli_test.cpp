@@ -59,7 +59,9 @@ TEST(CheckupCli, StoppedRuns) {
   run = RunCli({"checkup", "--year", "08", "--month", "06", "--additional",
                 PathArg(dir / "none.csv"), "--out-dir", PathArg(out), PathArg(nobody)});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(Lf(run.err), "警告: 追加のレセ電連携ファイルファイルがありません。\n");
+  EXPECT_EQ(Lf(run.err),
+            "警告: 追加のレセ電連携ファイルがありません。\n追加のレセ電連携ファイル：" +
+                PathArg(dir / "none.csv") + "\n");
 
   run = RunCli({"checkup", "--year", "08", "--out-dir", PathArg(out), PathArg(nobody)});
   EXPECT_EQ(run.exitCode, 2);

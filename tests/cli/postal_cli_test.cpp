@@ -67,7 +67,7 @@ TEST(PostalCli, StoppedRuns) {
        {"--year", "08", "--month", "06"},
        "/nonexistent/x.csv",
        1,
-       "警告: OUTPUTファイルがありません。\n"},
+       "警告: OUTPUTファイルがありません。\nOUTPUTファイル：/nonexistent/x.csv\n"},
       {"no month", {"--year", "08"}, csv, 2, ""},
   };
   for (const auto& c : cases) {

@@ -226,7 +226,9 @@ TEST(PostalFromOutputFile, FailuresWriteNothing) {
     const fs::path in = dir / "in.csv";
     if (!c.input.empty()) WriteBytes(in, c.input);
     const RunResult r = PostalFromOutputFile(env, T(c.year), T(c.month), P(in));
-    EXPECT_EQ(MessageLines(r), std::vector<std::string>{c.message}) << c.name;
+    // A missing file is named with its box and path.
+    const std::string where = c.input.empty() ? "\nOUTPUTファイル：" + ToUtf8(P(in)) : "";
+    EXPECT_EQ(MessageLines(r), std::vector<std::string>{c.message + where}) << c.name;
     EXPECT_FALSE(r.wrote()) << c.name;
     EXPECT_TRUE(ListFiles(env.programDir).empty()) << c.name;
   }
@@ -298,8 +300,7 @@ TEST(PostalFromIntermediate, FailuresWriteNothing) {
   const std::string good = Sjis("h\th\r\nD1\t甲\t\t\t\t111-1111\r\n");
   const std::vector<Case> cases = {
       {"missing input", false, true, good, "06", "警告: 外来様式１中間ファイルがありません。"},
-      {"missing definition", true, false, good, "06",
-       "警告: 変換定義ファイルファイルがありません。"},
+      {"missing definition", true, false, good, "06", "警告: 変換定義ファイルがありません。"},
       {"bad month before the files", false, false, good, "13", "警告: 対象年月が正しくありません"},
       {"line of 5 fields", true, true, Sjis("h\th\r\nD1\t甲\t\t\t\r\n"), "06",
        "エラー: リストのインデックスが範囲を超えています (5)"},
@@ -312,7 +313,12 @@ TEST(PostalFromIntermediate, FailuresWriteNothing) {
     if (c.input) WriteBytes(in, c.inputBytes);
     if (c.definition) WriteBytes(def, "1,D1\r\n");
     const RunResult r = PostalFromIntermediate(env, u"08", T(c.month), P(in), P(def));
-    EXPECT_EQ(MessageLines(r), std::vector<std::string>{c.message}) << c.name;
+    // A missing file is named with its box and path.
+    const std::string where = std::string(c.month) == "13" ? ""
+                              : !c.input ? "\n外来様式１中間ファイル：" + ToUtf8(P(in))
+                              : !c.definition ? "\n変換定義ファイル：" + ToUtf8(P(def))
+                                              : "";
+    EXPECT_EQ(MessageLines(r), std::vector<std::string>{c.message + where}) << c.name;
     EXPECT_TRUE(ListFiles(env.programDir).empty()) << c.name;
   }
 }
@@ -343,7 +349,12 @@ TEST(PostalFromEitherFile, FormFromTheFirstLine) {
   WriteBytes(plain, "no separators\r\n1\r\n");
   r = PostalFromEitherFile(env, u"08", u"06", P(plain), u"", form);
   EXPECT_EQ(form, TTextFileFormat::tfUnknown);
-  EXPECT_TRUE(r.messages.empty());
+  // A file of neither form is refused with a word, not in silence.
+  EXPECT_EQ(
+      MessageLines(r),
+      std::vector<std::string>{"警告: " + ToUtf8(P(plain)) +
+                               "\nOUTPUTファイル（カンマ区切り）でも外来様式１中間ファイル（タブ"
+                               "区切り）でもありません。ファイルを確かめて、選び直してください。"});
   EXPECT_FALSE(r.wrote());
 }
 

@@ -67,8 +67,8 @@ TEST_F(TokuteiFixture, SelectionButtons) {
   w.Button3Click();
   EXPECT_EQ(Child<QLineEdit>(&w, "Edit1")->text(), "/a/checkups.csv");
   EXPECT_EQ(Child<QLineEdit>(&w, "Edit2")->text(), "/a/add.csv");
-  const std::string tkk = "情報: 特定健診受診年月ファイルファイルを選択します";
-  const std::string add = "情報: 追加のレセ電連携ファイルファイルを選択します";
+  const std::string tkk = "情報: 特定健診受診年月ファイルを選択します";
+  const std::string add = "情報: 追加のレセ電連携ファイルを選択します";
   EXPECT_EQ(dialogs.MessageLines(), (Strings{tkk, tkk, add, add}));
 }
 
@@ -118,6 +118,45 @@ TEST_F(TokuteiFixture, RunThroughTheShownWindow) {
   EXPECT_EQ(dialogs.busyDepth, 0);
 }
 
+// Digits typed with the Japanese input method, and a month of one digit, are read as meant.
+TEST_F(TokuteiFixture, FullWidthDigitsAndOneDigitMonthsAreRead) {
+  struct Case {
+    const char* year;
+    const char* month;
+  };
+  const Case cases[] = {{"０８", "０６"}, {"08", "6"}, {"０８", "６"}, {"08", " 6 "}};
+  const auto output = ctx.env.programDir / Q("202606_carte_特定健診.csv").toStdU16String();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.year) + "/" + c.month);
+    std::filesystem::remove(output);
+    dialogs.messages.clear();
+    dialogs.modalTitles.clear();
+    TfrmTokutei w(ctx, nullptr);
+    Child<QLineEdit>(&w, "Edit1")->setText(QP(FixturePath("checkup/checkups.csv")));
+    Child<QLineEdit>(&w, "Edit2")->setText(QP(FixturePath("checkup/additional.csv")));
+    Child<QComboBox>(&w, "ComboBox1")->setEditText(Q(c.year));
+    Child<QComboBox>(&w, "ComboBox2")->setEditText(Q(c.month));
+    w.Button1Click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.modalTitles, std::vector<QString>{Q("確認")});
+    EXPECT_EQ(ReadBytes(output), Fixture("checkup/202606_carte_checkup.expected"));
+  }
+}
+
+// The additional file may be left out: its label says so.
+TEST_F(TokuteiFixture, OptionalBoxIsMarked) {
+  TfrmTokutei w(ctx, nullptr);
+  auto* label = Child<QLabel>(&w, "Label1");
+  auto* optional = Child<QLabel>(&w, "Label4");
+  EXPECT_EQ(label->text(), Q("追加レセ電連携ファイル："));
+  EXPECT_EQ(optional->text(), Q("（省略可）"));
+  EXPECT_TRUE(test::ShowsWholeText(label));
+  EXPECT_TRUE(test::ShowsWholeText(optional));
+  EXPECT_GT(optional->x(), label->geometry().right());
+  EXPECT_EQ(optional->y(), label->y());
+  EXPECT_FALSE(Child<QLabel>(&w, "Label2")->text().contains(Q("省略可")));
+}
+
 TEST_F(TokuteiFixture, MessagesWithoutOutput) {
   TfrmTokutei w(ctx, nullptr);
   const auto nobody = dir / "nobody.csv";
@@ -128,8 +167,11 @@ TEST_F(TokuteiFixture, MessagesWithoutOutput) {
     std::string message;
   };
   const Case cases[] = {
-      {QP(dir / "missing.csv"), "01", "警告: 特定健診受診年月ファイルファイルがありません。"},
-      {QP(nobody), "5", "警告: 対象年月が正しくありません"},
+      {QP(dir / "missing.csv"), "01",
+       "警告: 特定健診受診年月ファイルがありません。\n特定健診受診年月ファイル：" +
+           ToUtf8(PathText(dir / "missing.csv"))},
+      {QP(nobody), "13", "警告: 対象年月が正しくありません"},
+      {QP(nobody), "5", "情報: 条件に該当する患者がいませんでした。"},  // read as "05"
       {QP(nobody), "01", "情報: 条件に該当する患者がいませんでした。"},
   };
   for (const auto& c : cases) {

@@ -193,6 +193,32 @@ TEST_F(OYubinFixture, CsvRunThroughTheShownWindow) {
   EXPECT_GE(dialogs.busyMax, 1);
 }
 
+// Digits typed with the Japanese input method, and a month of one digit, are read as meant.
+TEST_F(OYubinFixture, FullWidthDigitsAndOneDigitMonthsAreRead) {
+  struct Case {
+    const char* year;
+    const char* month;
+  };
+  const Case cases[] = {{"０８", "０６"}, {"08", "6"}, {"０８", "６"}, {"08", " 6 "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.year) + "/" + c.month);
+    std::filesystem::remove(ctx.env.programDir / "202606_postcode.csv");
+    dialogs.messages.clear();
+    dialogs.modalTitles.clear();
+    TfrmOYubin w(ctx, nullptr);
+    dialogs.fileAnswers = {QP(FixturePath("postal/output.csv"))};
+    w.Button2Click();
+    dialogs.messages.clear();
+    Child<QComboBox>(&w, "ComboBox1")->setEditText(Q(c.year));
+    Child<QComboBox>(&w, "ComboBox2")->setEditText(Q(c.month));
+    w.Button1Click();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.modalTitles, std::vector<QString>{Q("確認")});
+    EXPECT_EQ(ReadBytes(ctx.env.programDir / "202606_postcode.csv"),
+              Fixture("postal/output_202606_postcode.expected"));
+  }
+}
+
 TEST_F(OYubinFixture, TsvRunNeedsTheDefinition) {
   TfrmOYubin w(ctx, nullptr);
   dialogs.fileAnswers = {QP(FixturePath("postal/intermediate.tsv"))};
@@ -224,7 +250,7 @@ TEST_F(OYubinFixture, RunMessagesFromTheBoxes) {
     std::string message;
   };
   const Case cases[] = {
-      {"08", "5", "警告: 対象年月が正しくありません"},
+      {"08", "0", "警告: 対象年月が正しくありません"},  // "5" is now read as "05"
       {"08", "13", "警告: 対象年月が正しくありません"},
       {"ab", "06", "エラー: 'ab' は整数ではありません"},
   };
@@ -241,7 +267,8 @@ TEST_F(OYubinFixture, RunMessagesFromTheBoxes) {
   month->setEditText("06");
   Child<QLineEdit>(&w, "Edit1")->setText(QP(dir / "missing.csv"));
   w.Button1Click();
-  EXPECT_EQ(dialogs.MessageLines(), Strings{"警告: OUTPUTファイルがありません。"});
+  EXPECT_EQ(dialogs.MessageLines(), Strings{"警告: OUTPUTファイルがありません。\nOUTPUTファイル：" +
+                                            ToUtf8(PathText(dir / "missing.csv"))});
   EXPECT_TRUE(dialogs.modalTitles.empty());
   EXPECT_EQ(test::ListFiles(ctx.env.programDir), Strings{"user.ini"});  // no output
 }
@@ -268,7 +295,8 @@ TEST_F(OYubinFixture, EachClickAccountsForItself) {
 
   Child<QLineEdit>(&w, "Edit1")->setText(QP(dir / "missing.csv"));
   w.Button1Click();
-  EXPECT_EQ(dialogs.MessageLines(), Strings{"警告: OUTPUTファイルがありません。"});
+  EXPECT_EQ(dialogs.MessageLines(), Strings{"警告: OUTPUTファイルがありません。\nOUTPUTファイル：" +
+                                            ToUtf8(PathText(dir / "missing.csv"))});
   EXPECT_EQ(dialogs.modalTitles, std::vector<QString>{Q("確認")});
   const std::string history = ReadBytes(ctx.env.programDir / PathFromText(kRunHistoryName));
   std::size_t lines = 0;
