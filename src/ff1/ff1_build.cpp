@@ -36,9 +36,11 @@ FieldList SplitComma(TextView line) {
   }
 }
 
-std::vector<Text> ReadLinesSjis(const fs::path& path) {
+// The column map, loaded as text: Shift_JIS, or a UTF-8 or UTF-16 file whose
+// byte-order mark is decoded (clinics edit it, in Excel too).
+std::vector<Text> ReadColumnMapLines(const fs::path& path) {
   if (FolderExists(path)) ThrowOpenError(path);
-  return SplitLinesAnyEnd(Cp932Decode(ReadFileBytes(path)));
+  return LoadWholeFile(path);
 }
 
 // Calls fn(index, line) for each line of a Shift_JIS file, read line by line,
@@ -187,7 +189,7 @@ ColumnMap LoadColumnMap(const fs::path& ColumnMapCsv) {
   columnMap.Headers.reserve(kColumnCount);
   for (int i = 0; i < kColumnCount; ++i) columnMap.Headers.push_back(u"[" + IntToText(i) + u"]");
 
-  const std::vector<Text> lines = ReadLinesSjis(ColumnMapCsv);
+  const std::vector<Text> lines = ReadColumnMapLines(ColumnMapCsv);
   if (lines.empty()) throw OpError(T("仕様CSVが空です。"));
 
   const Text titleHeader = T("ヘッダー名称");

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/run_frame.h"
 #include "ff1/ff1_build.h"
 #include "ff1/ff1_merge.h"
 
@@ -59,11 +60,21 @@ Text WithFinalDelimiter(TextView dir) {
 RunResult LinkFF1(const FF1LinkParams& params) {
   RunResult result;
   const Text yearMonth = Trim(params.YearMonth);
-  std::vector<fs::path> inputs{params.ColumnMapCsv};
-  if (!params.AppendCsv.empty()) inputs.push_back(params.AppendCsv);
-  result.Describe(T("FF1連携"), T("該当年月 ") + yearMonth, std::move(inputs));
+  RunFrame frame(result, T("FF1連携"), T("該当年月 ") + yearMonth);
+  RunInput columnMap;
+  columnMap.path = PathText(params.ColumnMapCsv);
+  columnMap.label = T("項目設定ファイル");
+  columnMap.what = T("項目設定ファイル");
+  columnMap.reading = InputReading::kText;
+  frame.Reads(std::move(columnMap));
+  RunInput append;
+  append.path = PathText(params.AppendCsv);
+  append.label = T("追記する電カル連携ファイル");
+  append.what = T("電カル連携ファイル");
+  append.optional = true;
+  frame.Reads(std::move(append));
   if (yearMonth.empty()) {
-    result.Info(T("連携ファイル該当年月を入力してください"));
+    result.Warn(T("連携ファイル該当年月を入力してください"));
     return result;
   }
   if (!IsYearMonth(yearMonth)) {
@@ -72,30 +83,40 @@ RunResult LinkFF1(const FF1LinkParams& params) {
   }
   const Text inDir = WithFinalDelimiter(params.InDir);
   const fs::path merged = PathFromText(inDir + FromUtf8(kMergedFileName));
-  // An old merged file matches the input mask: it goes before the folder is listed.
-  RemoveQuietly(merged);
-  try {
-    MergeCounts mergeCounts;
-    MergeFF1Latest(PathFromText(inDir), merged, &mergeCounts);
-    result.inputs.insert(result.inputs.end(), mergeCounts.files.begin(), mergeCounts.files.end());
-    BuildCounts built;
-    const fs::path written = BuildLinkageFile(merged, params.ColumnMapCsv, params.OutDir,
-                                              params.AppendCsv, yearMonth, &built);
-    if (!built.recelist.empty()) result.inputs.push_back(built.recelist);
-    result.written.push_back(written);
-    result.Info(T("電カル連携ファイルが作成されました"));
-    if (built.recelist.empty())
-      result.Info(
-          T("recelist.csv が見つからないため、カルテ番号の列にはデータ識別番号を入れました"));
-    CountRun(mergeCounts, built, result);
-  } catch (const OpError& e) {
-    result.Info(T("エラーが発生しました:") + e.text());
-    result.stopped = true;
-  } catch (const std::exception& e) {
-    result.Info(T("エラーが発生しました:") + FromUtf8(e.what()));
-    result.stopped = true;
-  }
-  RemoveQuietly(merged);
+  frame.Run([&] {
+    const Text name = FF1AllFileName(yearMonth);
+    frame.Guard(params.OutDir / PathFromText(name), name);
+    // An old merged file matches the input mask: it goes before the folder is listed.
+    RemoveQuietly(merged);
+    try {
+      MergeCounts mergeCounts;
+      MergeFF1Latest(PathFromText(inDir), merged, &mergeCounts);
+      for (const fs::path& file : mergeCounts.files) frame.AlsoReads(file);
+      BuildCounts built;
+      const fs::path written = BuildLinkageFile(merged, params.ColumnMapCsv, params.OutDir,
+                                                params.AppendCsv, yearMonth, &built);
+      if (!built.recelist.empty()) frame.AlsoReads(built.recelist);
+      frame.Delivered(written);
+      result.Info(T("電カル連携ファイルが作成されました"));
+      if (built.recelist.empty())
+        result.Info(
+            T("recelist.csv が見つからないため、カルテ番号の列にはデータ識別番号を入れました"));
+      CountRun(mergeCounts, built, result);
+    } catch (const RunRefused&) {
+      RemoveQuietly(merged);
+      throw;
+    } catch (const OpError& e) {
+      // The linkage's errors carry its own lead.
+      RemoveQuietly(merged);
+      result.FailWith(T("エラーが発生しました:") + e.text());
+      return;
+    } catch (const std::exception& e) {
+      RemoveQuietly(merged);
+      result.FailWith(T("エラーが発生しました:") + FromUtf8(e.what()));
+      return;
+    }
+    RemoveQuietly(merged);
+  });
   return result;
 }
 

@@ -26,11 +26,13 @@ struct FF1LinkParams {
 
 // Runs the linkage. A year-month that is not six digits YYYYMM with a month
 // from 01 to 12 (blank: "連携ファイル該当年月を入力してください") is refused
-// before anything is touched. Otherwise the result holds information
-// messages: the success text (and, without recelist.csv, that the chart-number
-// column holds data ids) with the counts, or "エラーが発生しました:" followed
-// by the error text (then `stopped`). The merged file is gone afterwards in
-// every case.
+// with a warning before anything is touched, and so are a column map or a
+// file to append that is not there or not in an encoding the build reads
+// (core/run_frame.h). Otherwise the result holds information messages: the
+// success text (and, without recelist.csv, that the chart-number column
+// holds data ids) with the counts; or the error "エラーが発生しました:"
+// followed by the error text (then `stopped`). The merged file is gone
+// afterwards in every case.
 RunResult LinkFF1(const FF1LinkParams& params);
 
 }  // namespace tavo::ff1

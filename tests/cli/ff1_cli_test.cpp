@@ -106,16 +106,17 @@ TEST_F(Ff1Cli, MessagesAndExitCodes) {
   WriteBytes(append_, Sjis("h\r\n5000,x,20240601\r\n"));
   auto run = RunCli(Args("202405"));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err,
-            "情報: エラーが発生しました:追記ファイルの診療年月日が異なります。元ファイル=20240501, "
-            "追記ファイル=20240601\n");
+  EXPECT_EQ(
+      run.err,
+      "エラー: エラーが発生しました:追記ファイルの診療年月日が異なります。元ファイル=20240501, "
+      "追記ファイル=20240601\n");
   EXPECT_EQ(run.out, "");
   EXPECT_FALSE(fs::exists(out_));
   EXPECT_FALSE(fs::exists(ff1_ / "G_FF1_all.txt"));
 
   run = RunCli(Args(" "));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "情報: 連携ファイル該当年月を入力してください\n");
+  EXPECT_EQ(run.err, "警告: 連携ファイル該当年月を入力してください\n");
 
   // A year-month the window refuses is a usage error here.
   for (const char* bad : {"0605", "2024 05", "２０２４０５", "202413"}) {

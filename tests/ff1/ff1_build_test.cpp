@@ -117,14 +117,13 @@ TEST_F(ColumnMapFile, Failures) {
   EXPECT_EQ(LoadError("\r\n[1] x,PT_0002,1\r\n"), titles);  // blank title line
   EXPECT_EQ(LoadError(Sjis("ヘッダー名称,コード\r\n")), titles);
   EXPECT_EQ(LoadError(Sjis("ヘッダー名,コード,ペイロード番号\r\n")), titles);
-  // Excel's "CSV UTF-8": the byte-order mark, then UTF-8 titles no Shift_JIS reading finds.
+  // Excel's "CSV UTF-8": the byte-order mark is decoded, and UTF-8 titles are read.
   EXPECT_EQ(LoadError("\xEF\xBB\xBF"
                       "ヘッダー名称,コード,ペイロード番号\r\n"),
-            utf8);
-  EXPECT_EQ(LoadError("\xEF\xBB\xBF" + Sjis("ヘッダー名称,コード,ペイロード番号\r\n")), utf8);
-  // The mark is not recognised otherwise: titles found after it are read as ever.
-  EXPECT_EQ(LoadError("\xEF\xBB\xBF" + Sjis("x,ヘッダー名称,コード,ペイロード番号\r\n")),
             u"(no error)");
+  // Shift_JIS after a UTF-8 mark is no UTF-8: no title is found, and the mark is named.
+  EXPECT_EQ(LoadError("\xEF\xBB\xBF" + Sjis("ヘッダー名称,コード,ペイロード番号\r\n")), utf8);
+  EXPECT_EQ(LoadError("\xEF\xBB\xBF" + Sjis("x,ヘッダー名称,コード,ペイロード番号\r\n")), utf8);
   EXPECT_THROW(LoadColumnMap(dir_ / "missing.csv"), OpError);
 }
 

@@ -140,15 +140,15 @@ TEST_F(Link, CountsOfTheMergeAndTheBuild) {
 }
 
 // The column file's first line must hold the titles the message names; a file
-// Excel saved as "CSV UTF-8" is told apart.
+// saved as UTF-8 without a byte-order mark is refused before the build.
 TEST_F(Link, ColumnFileMessages) {
   WriteBytes(ff1_ / "G_FF1_1.txt", Sjis(Ff1Row("D001", "202405", "PT_0002", "甲")));
   const std::string titles =
-      "情報: エラーが発生しました:仕様CSVの1行目に「ヘッダー名称」「コード」「ペイロード番号」の"
+      "エラー: エラーが発生しました:仕様CSVの1行目に「ヘッダー名称」「コード」「ペイロード番号」の"
       "3つの列名が見つかりません。";
-  const std::string utf8 =
-      "情報: エラーが発生しました:仕様CSVがUTF-8で保存されています。Excelで「CSV (コンマ区切り)」"
-      "（Shift_JIS）を選んで保存し直してください。";
+  const std::string utf8 = "警告: ファイル " + ToUtf8(PathText(columnMap_)) +
+                           " は UTF-8 で保存されています。項目設定ファイルは Shift_JIS "
+                           "で保存し直してください（Excel では「CSV (コンマ区切り)」）。";
   const struct {
     const char* name;
     std::string columnMap;
@@ -158,9 +158,7 @@ TEST_F(Link, ColumnFileMessages) {
        Sjis("ヘッダー名/コード/ペイロード番号\r\n[1] 氏名,PT_0002,1\r\n"), titles},
       {"titles in one field each, one missing", Sjis("ヘッダー名,コード,ペイロード番号\r\n"),
        titles},
-      {"Excel's CSV UTF-8",
-       "\xEF\xBB\xBF"
-       "ヘッダー名称,コード,ペイロード番号\r\n",
+      {"UTF-8 without a mark", "ヘッダー名称,コード,ペイロード番号\r\n[1] 氏名,PT_0002,1\r\n",
        utf8},
   };
   for (const auto& c : cases) {

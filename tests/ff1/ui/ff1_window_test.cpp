@@ -148,9 +148,8 @@ TEST_F(FF1Window, FailuresAreShownAndLeaveNothingBehind) {
       {"year-month that is no file name", "", "2024/05", false,
        "警告: 連携ファイル該当年月は6桁の年月で入力してください（例：202405）"},
       {"siyo4.csv missing", "", "202405", true,
-       "エラー: エラーが発生しました:ファイル " + ToUtf8(PathText(env_.programDir / "siyo4.csv")) +
-           " を開けません。\nファイルが見つかりません。ファイルが移動または削除されていないか、"
-           "名前が変わっていないか確かめてください。(コード 2)"},
+       "警告: ファイルがありません。\n項目設定ファイル：" +
+           ToUtf8(PathText(env_.programDir / "siyo4.csv"))},
   };
   for (const auto& c : cases) {
     dialogs_.messages.clear();
@@ -192,13 +191,15 @@ TEST_F(FF1Window, FileToAppendIsOptional) {
     Child<QPushButton>(w, "Button3")->click();
     Child<QPushButton>(w, "Button3")->click();  // cancelled: the path stays
     EXPECT_EQ(edit4->text(), Q(PathText(append)));
+    // A file to append that is not there is named, not passed over: the
+    // linkage would lack its lines without a word.
     edit4->setText(Q(PathText(root_ / "missing.csv")));
     Run(w, "202405");
-    const std::string noAppend = ReadBytes(env_.downloadsDir / "202405_ff1all.csv");
-    EXPECT_EQ(noAppend.find(Sjis("追記")), std::string::npos);
+    EXPECT_FALSE(fs::exists(env_.downloadsDir / "202405_ff1all.csv"));
     edit4->clear();
     Run(w, "202405");
-    EXPECT_EQ(ReadBytes(env_.downloadsDir / "202405_ff1all.csv"), noAppend);
+    EXPECT_EQ(ReadBytes(env_.downloadsDir / "202405_ff1all.csv").find(Sjis("追記")),
+              std::string::npos);
   });
   // Without recelist.csv the chart-number column holds the data ids, and the box says so.
   const std::string done =
@@ -206,12 +207,15 @@ TEST_F(FF1Window, FileToAppendIsOptional) {
       "recelist.csv が見つからないため、カルテ番号の列にはデータ識別番号を入れました\r\n"
       "FF1ファイル1件の1行を、患者1人の最新月の1行にまとめました\r\n"
       "1行を書き込みました";
-  EXPECT_EQ(dialogs_.MessageLines(), (std::vector<std::string>{done, done}));
+  EXPECT_EQ(dialogs_.MessageLines(),
+            (std::vector<std::string>{"警告: ファイルがありません。\n追記する電カル連携ファイル：" +
+                                          ToUtf8(PathText(root_ / "missing.csv")),
+                                      done}));
 }
 
-// The year-month names the file and fills the date column: six ASCII digits
-// YYYYMM with a month 01 to 12, trimmed. Anything else is refused with an
-// example before anything is touched, an old merged file included.
+// The year-month names the file and fills the date column: six digits
+// YYYYMM (full-width ones read as half-width) with a month 01 to 12, trimmed. Anything else is
+// refused with an example before anything is touched, an old merged file included.
 TEST_F(FF1Window, YearMonthMustBeSixDigits) {
   WriteBytes(Ff1() / "G_FF1_1.txt", Sjis(Ff1Row("D001", "202405", "PT_0002", "x")));
   const std::string refusal =
@@ -222,7 +226,7 @@ TEST_F(FF1Window, YearMonthMustBeSixDigits) {
   } cases[] = {
       {"0605", nullptr},
       {"2024 05", nullptr},
-      {"２０２４０５", nullptr},
+      {"２０２４０５", "202405_ff1all.csv"},  // read as the half-width digits they stand for
       {"202413", nullptr},
       {"202400", nullptr},
       {"2024051", nullptr},
@@ -247,6 +251,60 @@ TEST_F(FF1Window, YearMonthMustBeSixDigits) {
       EXPECT_EQ(ListFiles(env_.downloadsDir), std::vector<std::string>{c.written}) << c.typed;
       EXPECT_EQ(ListFiles(Ff1()), std::vector<std::string>{"G_FF1_1.txt"}) << c.typed;
     }
+  }
+}
+
+// After a run that wrote its file, the window names it and the folder it went to; a refused
+// run takes the names away again.
+TEST_F(FF1Window, NamesTheFileMadeAndItsFolder) {
+  WriteBytes(Ff1() / "G_FF1_1.txt", Sjis(Ff1Row("D001", "202405", "PT_0002", "x")));
+  const QString made =
+      Q("作成したファイル：202405_ff1all.csv\n保存先：") + Q(PathText(env_.downloadsDir));
+  struct Step {
+    const char* typed;
+    bool shown;
+  };
+  const Step steps[] = {{"202405", true}, {"", false}, {"202405", true}, {"202413", false}};
+  Show([&](TfrmFF1MergeVCL2* w) {
+    auto* label = Child<QLabel>(w, "Label4");
+    EXPECT_FALSE(label->isVisibleTo(w));
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.typed);
+      Run(w, s.typed);
+      EXPECT_EQ(label->isVisibleTo(w), s.shown);
+      if (!s.shown) {
+        EXPECT_EQ(w->size(), QSize(477, 246));
+        continue;
+      }
+      EXPECT_EQ(label->text(), made);
+      EXPECT_TRUE(test::ShowsWholeText(label));
+      EXPECT_GE(label->y(), Child<QPushButton>(w, "Button4")->geometry().bottom());
+      if (std::string(s.typed) == "202405") test::SaveGallery(w, Q("TfrmFF1MergeVCL2_made"));
+    }
+  });
+}
+
+// Digits typed with the Japanese input method, and a month of one digit, are read as meant.
+TEST_F(FF1Window, FullWidthDigitsAndOneDigitMonthsAreRead) {
+  WriteBytes(Ff1() / "G_FF1_1.txt", Sjis(Ff1Row("D001", "202405", "PT_0002", "x")));
+  const struct {
+    const char* typed;
+    const char* written;
+  } cases[] = {
+      {"２０２４０５", "202405_ff1all.csv"},
+      {"２０２４５", "202405_ff1all.csv"},
+      {"20245", "202405_ff1all.csv"},
+      {" 2024０５ ", "202405_ff1all.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    dialogs_.messages.clear();
+    fs::remove_all(env_.downloadsDir);
+    fs::create_directories(env_.downloadsDir);
+    Show([&](TfrmFF1MergeVCL2* w) { Run(w, c.typed); });
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].kind, "情報");
+    EXPECT_EQ(ListFiles(env_.downloadsDir), std::vector<std::string>{c.written});
   }
 }
 
