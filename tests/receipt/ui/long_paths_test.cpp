@@ -48,10 +48,16 @@ TEST_F(LongPaths, BranchRemovalMovesIntoTheClinicSubfolder) {
     EXPECT_EQ(Find<QPushButton>(d, "Button1")->text(), U("保存"));
     Click(d, "Button1");
   });
+  dialogs.confirmAnswers = {false};  // "open the folder?" after the move
   Click(&w, "Button2");
 
-  // Only the empty second box is reported.
-  EXPECT_EQ(dialogs.MessageLines(), std::vector<std::string>{"警告: ファイルがありません。"});
+  // Only the empty second box is reported, then where the file went.
+  EXPECT_EQ(
+      dialogs.MessageLines(),
+      (std::vector<std::string>{"警告: ファイルがありません。",
+                                "確認: 作成したファイルを " +
+                                    ToUtf8(PathText(save / fs::path(u8"7654321_ＮＩＶＡ医院"))) +
+                                    " に移動しました。\nフォルダーを開きますか？"}));
   EXPECT_EQ(ReadBytes(save / fs::path(u8"7654321_ＮＩＶＡ医院") /
                       fs::path(u8"(202604提出_社保)RECEIPTC.uke")),
             Sjis("IR,1,13,1,7654321,,ＮＩＶＡ医院,202604,00,0399998888\r\n"

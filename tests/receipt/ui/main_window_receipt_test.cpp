@@ -36,6 +36,13 @@ class ReceiptButtons : public AppTest {
       *label = Find<QLabel>(d, "Label1")->text();
       if (press) Click(d, "Button1");
     });
+    // "Open the folder?" once the files have moved: no.
+    if (press) dialogs.confirmAnswers.push_back(false);
+  }
+  // The question after a move that went through.
+  static std::string MovedTo(const fs::path& folder) {
+    return "確認: 作成したファイルを " + folder.string() +
+           " に移動しました。\nフォルダーを開きますか？";
   }
   std::string Downloaded(const std::string& name) {
     return ReadBytes(env.downloadsDir / PathFromText(T(name)));
@@ -47,7 +54,7 @@ TEST_F(ReceiptButtons, BranchRemovalOfBothFilesToDownloads) {
   QString label;
   OnConfirmation(&label, true);
   Click(w.get(), "Button2");
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.MessageLines(), std::vector<std::string>{MovedTo(env.downloadsDir)});
   EXPECT_EQ(dialogs.modalTitles, std::vector<QString>{U("確認")});
   EXPECT_EQ(label, U("社保と国保の枝番除去ファイルが作成されました"));
   EXPECT_EQ(Downloaded("(202604提出_社保)RECEIPTC.uke"),
@@ -167,7 +174,7 @@ TEST_F(ReceiptButtons, AnonymizationOfBothFiles) {
   QString label;
   OnConfirmation(&label, true);
   Click(w.get(), "Button1");
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.MessageLines(), std::vector<std::string>{MovedTo(env.downloadsDir)});
   EXPECT_EQ(dialogs.modalTitles.size(), 1u);
   EXPECT_EQ(label, U("社保と国保の匿名化ファイルが作成されました"));
   EXPECT_EQ(Downloaded("202604_1.UKE"), Fixture("receipt/shaho_anon.expected"));
@@ -242,8 +249,9 @@ TEST_F(ReceiptButtons, ClinicSubfolderOfTheClicksOwnFile) {
   Find<QLineEdit>(w.get(), "Edit2")->setText(U(File("b.UKE", clinicB)));
   OnConfirmation(&closed, true);
   Click(w.get(), "Button2");
-  EXPECT_EQ(dialogs.MessageLines(), std::vector<std::string>{"警告: ファイルがありません。"});
   const fs::path folderB = fs::path(save) / PathFromText(T("1111111_ビー診療所"));
+  EXPECT_EQ(dialogs.MessageLines(),
+            (std::vector<std::string>{"警告: ファイルがありません。", MovedTo(folderB)}));
   EXPECT_EQ(ListFiles(folderB), std::vector<std::string>{"(202111提出_国保)RECEIPTC.uke"});
   EXPECT_EQ(ListFiles(env.programDir), clinicA);  // A's files stay where they were
 }
