@@ -1,6 +1,7 @@
 #include "app/TfrmSyosai.h"
 
 #include <QPushButton>
+#include <QUrl>
 
 #include "app/TfrmSavePath.h"
 #include "core/files.h"
@@ -43,8 +44,17 @@ void TfrmSyosai::Button5Click() {
     return;
   }
   // The same shell launch as the manual: the system's program for .csv files.
-  if (!ctx_.dialogs.OpenUrl(Q(PathText(history))))
-    ctx_.dialogs.Warning(this, Q(PathText(history)) + Q(" を開けません。"));
+  if (ctx_.dialogs.OpenUrl(Q(PathText(history)))) return;
+  // No program takes .csv files: the folder with the file still lets staff find and send it.
+  const QString folder = Q(PathText(history.parent_path()));
+  if (ctx_.dialogs.OpenUrl(QUrl::fromLocalFile(folder).toString())) {
+    ctx_.dialogs.Info(this, Q(kRunHistoryName) +
+                                Q(" を開くプログラムがないため、"
+                                  "フォルダーを開きました：\n") +
+                                Q(PathText(history)));
+    return;
+  }
+  ctx_.dialogs.Warning(this, Q(PathText(history)) + Q(" を開けません。"));
 }
 
 }  // namespace tavo::ui

@@ -8,6 +8,7 @@
 
 #include "checkup/checkup_ops.h"
 #include "core/dates.h"
+#include "ui/typed_digits.h"
 #include "ui/widgets.h"
 #include "ui/window_behaviour.h"
 
@@ -22,6 +23,10 @@ TfrmTokutei::TfrmTokutei(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
 
   Button3 = MakeButton(this, "Button3", "追加レセ電連携ファイル選択", QRect(16, 90, 220, 28));
   Label1 = MakeLabel(this, "Label1", "追加レセ電連携ファイル：", QRect(16, 124, 316, 18));
+  // The one box a run may leave empty says so beside its label.
+  Label1->resize(Label1->sizeHint().width(), 18);
+  Label4 =
+      MakeLabel(this, "Label4", "（省略可）", QRect(Label1->geometry().right() + 5, 124, 120, 18));
   Edit2 = MakeEdit(this, "Edit2", QRect(16, 142, 316, 24));
   Button2 = MakeButton(this, "Button2", "特定健診受診年月ファイル選択", QRect(16, 174, 220, 28));
   Label2 = MakeLabel(this, "Label2", "特定健診受診年月ファイル：", QRect(16, 208, 316, 18));
@@ -52,18 +57,19 @@ bool TfrmTokutei::DspSet() {
 }
 
 void TfrmTokutei::Button3Click() {
-  ChooseFileInto(ctx_, this, Edit2, "追加のレセ電連携ファイルファイルを選択します");
+  ChooseFileInto(ctx_, this, Edit2, "追加のレセ電連携ファイルを選択します");
 }
 
 void TfrmTokutei::Button2Click() {
-  ChooseFileInto(ctx_, this, Edit1, "特定健診受診年月ファイルファイルを選択します");
+  ChooseFileInto(ctx_, this, Edit1, "特定健診受診年月ファイルを選択します");
 }
 
 void TfrmTokutei::Button1Click() {
   ReportRun(ctx_, this, RunBusy(ctx_.dialogs, [&] {
-              return checkup::ImportCheckups(ctx_.env, FromQ(ComboBox1->currentText()),
-                                             FromQ(ComboBox2->currentText()), FromQ(BoxPath(Edit1)),
-                                             FromQ(BoxPath(Edit2)));
+              return checkup::ImportCheckups(ctx_.env,
+                                             FromQ(HalfWidthDigits(ComboBox1->currentText())),
+                                             FromQ(TypedMonth(ComboBox2->currentText())),
+                                             FromQ(BoxPath(Edit1)), FromQ(BoxPath(Edit2)));
             }));
 }
 

@@ -42,6 +42,7 @@ class TfrmTokutei : public QDialog {
   QLineEdit* Edit2;
   QPushButton* Button2;
   QLabel* Label2;
+  QLabel* Label4;  // "（省略可）" beside Label1
   QLineEdit* Edit1;
   QPushButton* Button1;
 };

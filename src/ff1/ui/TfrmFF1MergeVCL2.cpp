@@ -9,6 +9,7 @@
 #include "core/ini.h"
 #include "core/run_history.h"
 #include "ff1/ff1_link.h"
+#include "ui/typed_digits.h"
 #include "ui/widgets.h"
 #include "ui/window_behaviour.h"
 
@@ -56,6 +57,10 @@ TfrmFF1MergeVCL2::TfrmFF1MergeVCL2(AppContext& ctx, QWidget* parent) : QDialog(p
   Edit5 = MakeEdit(this, "Edit5", QRect(104, 208, 229, 24));
   Edit5->setReadOnly(true);  // changed only through the folder dialog, so it is always a choice
   Button4 = MakeButton(this, "Button4", "FF1フォルダ選択", QRect(341, 206, 120, 28));
+  Label4 = MakeLabel(this, "Label4", "", QRect(16, 242, 445, 40));
+  Label4->setWordWrap(true);
+  Label4->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  Label4->hide();
 
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
   connect(Button3, &QPushButton::clicked, this, &TfrmFF1MergeVCL2::Button3Click);
@@ -104,7 +109,7 @@ void TfrmFF1MergeVCL2::Button4Click() {
 
 void TfrmFF1MergeVCL2::Button2Click() {
   ff1::FF1LinkParams params;
-  params.YearMonth = FromQ(Edit3->text());
+  params.YearMonth = FromQ(TypedYearMonth(Edit3->text()));
   const Text inDir = IFReadIniStr(ctx_.env.programDir, kSection, kKeyFF1, u"");
   edtInDir->setText(Q(inDir));
   Edit5->setText(Q(inDir));
@@ -117,7 +122,23 @@ void TfrmFF1MergeVCL2::Button2Click() {
   const RunResult result = RunBusy(ctx_.dialogs, [&] { return ff1::LinkFF1(params); });
   Button2->setEnabled(true);
   RecordRun(ctx_.env.programDir, result);
+  ShowResultFile(result);
   ShowMessages(ctx_.dialogs, this, InBoxes(result));
+}
+
+void TfrmFF1MergeVCL2::ShowResultFile(const RunResult& result) {
+  // The file goes straight into the Downloads folder, with no confirmation window to name it.
+  if (!result.wrote()) {
+    Label4->clear();
+    Label4->hide();
+    SetClientSize(this, 477, 246);
+    return;
+  }
+  const std::filesystem::path& file = result.written.back();
+  Label4->setText(Q("作成したファイル：") + Q(PathText(file.filename())) + Q("\n保存先：") +
+                  Q(PathText(file.parent_path())));
+  Label4->show();
+  SetClientSize(this, 477, 290);
 }
 
 }  // namespace tavo::ui

@@ -27,6 +27,10 @@ class TfrmFF1MergeVCL2 : public QDialog {
   void Button4Click();  // the FF1 folder
 
  private:
+  // Names the file a run made and its folder under the controls; hides them after a failed run.
+  void ShowResultFile(const RunResult& result);
+
+ private:
   AppContext& ctx_;
   QPushButton* BitBtn1 = nullptr;
   QLabel* Label1 = nullptr;
@@ -41,6 +45,8 @@ class TfrmFF1MergeVCL2 : public QDialog {
   QLabel* Label3 = nullptr;
   QLineEdit* Edit5 = nullptr;
   QPushButton* Button4 = nullptr;
+  // After a run that wrote its file: the file's name and the folder it went to.
+  QLabel* Label4 = nullptr;
 };
 
 }  // namespace tavo::ui

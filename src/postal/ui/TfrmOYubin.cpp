@@ -9,6 +9,7 @@
 #include "core/dates.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "ui/typed_digits.h"
 #include "ui/widgets.h"
 #include "ui/window_behaviour.h"
 
@@ -140,8 +141,8 @@ void TfrmOYubin::Button1Click() {
     Edit3->setText(Q(postal::FormatName(form)));
     SetDefinitionEnabled(form == postal::TTextFileFormat::tfTSV);
   }
-  const Text year = FromQ(ComboBox1->currentText());
-  const Text month = FromQ(ComboBox2->currentText());
+  const Text year = FromQ(HalfWidthDigits(ComboBox1->currentText()));
+  const Text month = FromQ(TypedMonth(ComboBox2->currentText()));
   if (Trim(FromQ(Edit3->text())) == u"TSV") {
     const QString definition = BoxPath(Edit2);
     if (definition.isEmpty()) {

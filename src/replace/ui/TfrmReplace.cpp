@@ -1,8 +1,10 @@
 #include "replace/ui/TfrmReplace.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/files.h"
@@ -23,6 +25,9 @@ TfrmReplace::TfrmReplace(AppContext& ctx, QWidget* parent) : QDialog(parent), ct
   Label1 = MakeLabel(this, "Label1", "変更定義ファイル：", QRect(16, 134, 316, 18));
   Edit3 = MakeEdit(this, "Edit3", QRect(16, 152, 316, 24));
   Button1 = MakeButton(this, "Button1", "変換実行", QRect(16, 190, 120, 28));
+  // Mode 2 works on the main window's receipt files: they stand where mode 1's input box is.
+  Label3 = MakeLabel(this, "Label3", "", QRect(16, 84, 316, 18));
+  Label4 = MakeLabel(this, "Label4", "", QRect(16, 105, 316, 18));
 
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
   connect(Button1, &QPushButton::clicked, this, &TfrmReplace::Button1Click);
@@ -46,6 +51,8 @@ void TfrmReplace::InitSet() {
   Button2->show();
   Edit1->show();
   Label2->show();
+  Label3->hide();
+  Label4->hide();
   setWindowTitle(Q("リプレース"));
   if (minKbn == 2) {
     setWindowTitle(Q("リプレース２"));
@@ -53,10 +60,25 @@ void TfrmReplace::InitSet() {
     Button4->show();
     Edit1->hide();
     Label2->hide();
+    ShowReceiptFiles();
   }
   FList.clear();
   map_.Clear();
   mlsDefLines.clear();
+}
+
+void TfrmReplace::ShowReceiptFiles() {
+  const std::pair<QLabel*, const QString*> lines[] = {{Label3, &mstFile1}, {Label4, &mstFile2}};
+  const char* kinds[] = {"社保：", "国保："};
+  for (std::size_t i = 0; i < 2; ++i) {
+    QLabel* label = lines[i].first;
+    const QString path = CleanPath(*lines[i].second);
+    const QString text = Q(kinds[i]) + (path.isEmpty() ? Q("（未選択）") : path);
+    // A long path keeps its start and its file name; the tooltip has it whole.
+    label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideMiddle, label->width()));
+    label->setToolTip(path);
+    label->show();
+  }
 }
 
 bool TfrmReplace::DspSet(int pinKbn, const QString& pstFile, const QString& pstFile2) {
@@ -69,7 +91,7 @@ bool TfrmReplace::DspSet(int pinKbn, const QString& pstFile, const QString& pstF
 }
 
 void TfrmReplace::SelectDefinition() {
-  ctx_.dialogs.Info(this, Q("変換定義ファイルファイルを選択します"));
+  ctx_.dialogs.Info(this, Q("変換定義ファイルを選択します"));
   AcceptDefinition(OpenFileFor(ctx_, this, Edit3));
 }
 

@@ -39,6 +39,8 @@ class TfrmReplace : public QDialog {
   void AcceptInput(const QString& chosen);
   // Mode 2: true when both receipt files of the main window are there; else warns which is missing.
   bool ReceiptFilesChosen();
+  // Mode 2: the receipt files of the main window, shown as the run will take them.
+  void ShowReceiptFiles();
 
   AppContext& ctx_;
   int minKbn = 1;
@@ -57,6 +59,8 @@ class TfrmReplace : public QDialog {
   QLabel* Label2;
   QLineEdit* Edit1;
   QLineEdit* Edit3;
+  QLabel* Label3;  // mode 2: "社保：<path>"
+  QLabel* Label4;  // mode 2: "国保：<path>"
 };
 
 }  // namespace tavo::ui

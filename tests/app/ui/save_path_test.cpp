@@ -1,5 +1,6 @@
 // The save-folder and detailed-settings windows.
 #include <QRadioButton>
+#include <QUrl>
 
 #include "app/TfrmSavePath.h"
 #include "app/TfrmSyosai.h"
@@ -128,6 +129,41 @@ TEST_F(SavePathTest, TheRunHistoryOpensInTheSystemsProgram) {
   Click(&frm, "Button5");
   EXPECT_EQ(dialogs.MessageLines().back(),
             "警告: " + ToUtf8(PathText(history)) + " を開けません。");
+}
+
+// Where no program takes .csv files, the folder with the history opens instead, and says so.
+TEST_F(SavePathTest, WithoutAProgramForCsvTheRunHistorysFolderOpens) {
+  struct CsvHasNoProgram : ScriptedDialogs {
+    bool folderFails = false;
+    bool OpenUrl(const QString& url) override {
+      openedUrls.push_back(url);
+      return !url.endsWith(QStringLiteral(".csv")) && !folderFails;
+    }
+  };
+  const fs::path history = env.programDir / PathFromText(kRunHistoryName);
+  WriteBytes(history, "x\r\n");
+  const QString folderUrl = QUrl::fromLocalFile(ui::Q(PathText(env.programDir))).toString();
+  struct Case {
+    const char* name;
+    bool folderFails;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"folder opens", false,
+       "情報: 実行履歴.csv を開くプログラムがないため、フォルダーを開きました：\n" +
+           ToUtf8(PathText(history))},
+      {"folder fails too", true, "警告: " + ToUtf8(PathText(history)) + " を開けません。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CsvHasNoProgram d;
+    d.folderFails = c.folderFails;
+    ui::AppContext context{env, d};
+    ui::TfrmSyosai frm(context);
+    Click(&frm, "Button5");
+    EXPECT_EQ(d.openedUrls, (std::vector<QString>{ui::Q(PathText(history)), folderUrl}));
+    EXPECT_EQ(d.MessageLines(), std::vector<std::string>{c.message});
+  }
 }
 
 }  // namespace

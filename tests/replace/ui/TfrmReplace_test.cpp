@@ -24,6 +24,12 @@ using test::ReadBytes;
 using test::WriteBytes;
 using Lines = std::vector<std::string>;
 
+// The question after a move that went through.
+std::string MovedTo(const fs::path& folder) {
+  return "確認: 作成したファイルを " + folder.string() +
+         " に移動しました。\nフォルダーを開きますか？";
+}
+
 class TfrmReplaceTest : public ::testing::Test {
  protected:
   test::TempDir root;
@@ -82,6 +88,56 @@ TEST_F(TfrmReplaceTest, EachModeShowsItsControls) {
   }
 }
 
+// Mode 2 shows the main window's two receipt files it works on, where mode 1 has its input box.
+TEST_F(TfrmReplaceTest, Mode2ShowsTheReceiptFilesItTakes) {
+  const QString longPath = QP(in / std::string(120, 'x') / "RECEIPTC.UKE");
+  struct Case {
+    const char* name;
+    QString file1;
+    QString file2;
+    QString shaho;
+    QString kokuho;
+  };
+  const Case cases[] = {
+      {"both", QP(in / "s.UKE"), QP(in / "k.UKE"), Q("社保：") + QP(in / "s.UKE"),
+       Q("国保：") + QP(in / "k.UKE")},
+      {"none", QString(), QStringLiteral("  "), Q("社保：（未選択）"), Q("国保：（未選択）")},
+      {"国保 only", QString(), QStringLiteral(" k.UKE "), Q("社保：（未選択）"), Q("国保：k.UKE")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TfrmReplace w(ctx);
+    QString shown[2];
+    dlg.modalHandlers.push_back([&](QDialog* d) {
+      for (int i = 0; i < 2; ++i) {
+        auto* label = Get<QLabel>(*d, i == 0 ? "Label3" : "Label4");
+        shown[i] = label->text();
+        EXPECT_TRUE(label->isVisibleTo(d));
+        EXPECT_TRUE(test::ShowsWholeText(label));
+        EXPECT_GE(label->y(), Get<QPushButton>(*d, "Button4")->geometry().bottom());
+        EXPECT_LE(label->geometry().bottom(), Get<QLabel>(*d, "Label1")->y());
+      }
+      if (c.file1.isEmpty() && c.file2 == QStringLiteral("  "))
+        test::SaveGallery(d, QStringLiteral("TfrmReplace_mode2_unselected"));
+    });
+    w.DspSet(2, c.file1, c.file2);
+    EXPECT_EQ(shown[0], c.shaho);
+    EXPECT_EQ(shown[1], c.kokuho);
+  }
+  // A path too long for the line keeps its start and its file name; the tooltip has it whole.
+  TfrmReplace w(ctx);
+  w.DspSet(2, longPath, QP(in / "k.UKE"));
+  auto* label = Get<QLabel>(w, "Label3");
+  EXPECT_TRUE(label->text().startsWith(Q("社保：")));
+  EXPECT_TRUE(label->text().endsWith(QStringLiteral("RECEIPTC.UKE")));
+  EXPECT_TRUE(test::ShowsWholeText(label));
+  EXPECT_EQ(label->toolTip(), longPath);
+  // Mode 1 takes its own input file: no receipt lines.
+  w.DspSet(1, QP(in / "s.UKE"), QP(in / "k.UKE"));
+  EXPECT_TRUE(Get<QLabel>(w, "Label3")->isHidden());
+  EXPECT_TRUE(Get<QLabel>(w, "Label4")->isHidden());
+}
+
 // ------------------------------------------------------------ mode 1
 
 TEST_F(TfrmReplaceTest, Mode1SelectsTheOutpatientFileThenTheDefinition) {
@@ -95,8 +151,8 @@ TEST_F(TfrmReplaceTest, Mode1SelectsTheOutpatientFileThenTheDefinition) {
   Click(w, "Button2");
   EXPECT_EQ(Text(w, "Edit1"), QP(ff));
   EXPECT_EQ(Text(w, "Edit3"), QP(def));
-  EXPECT_EQ(dlg.MessageLines(), (Lines{"情報: 変換前ファイルを選択します",
-                                       "情報: 変換定義ファイルファイルを選択します"}));
+  EXPECT_EQ(dlg.MessageLines(),
+            (Lines{"情報: 変換前ファイルを選択します", "情報: 変換定義ファイルを選択します"}));
 
   // Files without a line are refused; the boxes keep their paths.
   dlg.messages.clear();
@@ -104,19 +160,19 @@ TEST_F(TfrmReplaceTest, Mode1SelectsTheOutpatientFileThenTheDefinition) {
   Click(w, "Button2");
   EXPECT_EQ(Text(w, "Edit1"), QP(ff));
   EXPECT_EQ(Text(w, "Edit3"), QP(def));
-  EXPECT_EQ(dlg.MessageLines(),
-            (Lines{"情報: 変換前ファイルを選択します", "警告: 正しいFFファイルではありません。",
-                   "情報: 変換定義ファイルファイルを選択します",
-                   "警告: 変換定義ファイルではありません。"}));
+  EXPECT_EQ(
+      dlg.MessageLines(),
+      (Lines{"情報: 変換前ファイルを選択します", "警告: 正しいFFファイルではありません。",
+             "情報: 変換定義ファイルを選択します", "警告: 変換定義ファイルではありません。"}));
 
   // Cancelled dialogs check what was loaded before: nothing now, so both warn.
   dlg.messages.clear();
   dlg.fileAnswers = {QString(), QString()};
   Click(w, "Button2");
-  EXPECT_EQ(dlg.MessageLines(),
-            (Lines{"情報: 変換前ファイルを選択します", "警告: 正しいFFファイルではありません。",
-                   "情報: 変換定義ファイルファイルを選択します",
-                   "警告: 変換定義ファイルではありません。"}));
+  EXPECT_EQ(
+      dlg.MessageLines(),
+      (Lines{"情報: 変換前ファイルを選択します", "警告: 正しいFFファイルではありません。",
+             "情報: 変換定義ファイルを選択します", "警告: 変換定義ファイルではありません。"}));
   EXPECT_EQ(Text(w, "Edit1"), QP(ff));
 }
 
@@ -129,8 +185,8 @@ TEST_F(TfrmReplaceTest, Mode1CancelAfterAGoodChoiceKeepsTheBoxes) {
   Click(w, "Button2");
   dlg.messages.clear();
   Click(w, "Button2");
-  EXPECT_EQ(dlg.MessageLines(), (Lines{"情報: 変換前ファイルを選択します",
-                                       "情報: 変換定義ファイルファイルを選択します"}));
+  EXPECT_EQ(dlg.MessageLines(),
+            (Lines{"情報: 変換前ファイルを選択します", "情報: 変換定義ファイルを選択します"}));
   EXPECT_EQ(Text(w, "Edit1"), QP(ff));
   EXPECT_EQ(Text(w, "Edit3"), QP(def));
 }
@@ -304,9 +360,9 @@ TEST_F(TfrmReplaceTest, Mode2DefinitionSelectionNeedsBothReceiptFiles) {
   EXPECT_TRUE(Text(w, "Edit3").isEmpty());
   Click(w, "Button4");
   EXPECT_EQ(Text(w, "Edit3"), QP(def));
-  EXPECT_EQ(dlg.MessageLines(), (Lines{"情報: 変換定義ファイルファイルを選択します",
-                                       "警告: 変換定義ファイルではありません。",
-                                       "情報: 変換定義ファイルファイルを選択します"}));
+  EXPECT_EQ(dlg.MessageLines(),
+            (Lines{"情報: 変換定義ファイルを選択します", "警告: 変換定義ファイルではありません。",
+                   "情報: 変換定義ファイルを選択します"}));
 }
 
 class TfrmReplaceMode2 : public TfrmReplaceTest {
@@ -360,7 +416,9 @@ TEST_F(TfrmReplaceMode2, ConfirmationWindowsNameAndMoveTheirOwnFile) {
       Click(*d, "Button1");
     });
   }
+  dlg.confirmAnswers = {false, false};  // "open the folder?" after each move
   Click(w, "Button1");
+  EXPECT_TRUE(dlg.confirmAnswers.empty());
   EXPECT_EQ(labels, (std::vector<QString>{Q("RECEIPTC_1R.UKEが作成されました"),
                                           Q("RECEIPTC_2R.UKEが作成されました")}));
   EXPECT_EQ(counts, (std::vector<QString>{Q("RE 1件を読み、患者番号を1件置き換えました"),
@@ -377,9 +435,11 @@ TEST_F(TfrmReplaceMode2, ShahoFileInTheKokuhoBoxIsRefused) {
   w.DspSet(2, QP(shaho), QP(other));
   SetText(w, "Edit3", QP(def));
   dlg.modalHandlers.push_back([&](QDialog* d) { Click(*d, "Button1"); });
+  dlg.confirmAnswers = {false};  // "open the folder?" after the move
   Click(w, "Button1");
   EXPECT_EQ(dlg.MessageLines(),
-            Lines{"警告: " + ToUtf8(PathText(other)) + "\n国保のレセ電データではありません。"});
+            (Lines{MovedTo(env.downloadsDir),  // the 社保 window, before the 国保 run
+                   "警告: " + ToUtf8(PathText(other)) + "\n国保のレセ電データではありません。"}));
   EXPECT_EQ(std::count(dlg.modalTitles.begin(), dlg.modalTitles.end(), Q("確認")), 1);
   EXPECT_EQ(test::ListFiles(env.downloadsDir), Lines{"RECEIPTC_1R.UKE"});
   EXPECT_TRUE(test::ListFiles(env.programDir).empty());
@@ -402,10 +462,12 @@ TEST_F(TfrmReplaceMode2, EachClickHandsOverOnlyWhatItWrote) {
     labels.push_back(Get<QLabel>(*d, "Label1")->text());
     Click(*d, "Button1");
   });
+  dlg.confirmAnswers = {false};  // "open the folder?" after the move
   Click(w, "Button1");
   dlg.modalHandlers.clear();
   EXPECT_EQ(dlg.MessageLines(),
-            Lines{"警告: ファイルがありません。\n社保のファイル：" + ToUtf8(PathText(shaho))});
+            (Lines{"警告: ファイルがありません。\n社保のファイル：" + ToUtf8(PathText(shaho)),
+                   MovedTo(env.downloadsDir)}));
   EXPECT_EQ(dlg.modalTitles.size(), shown + 1);
   EXPECT_EQ(labels, std::vector<QString>{Q("RECEIPTC_2R.UKEが作成されました")});
   EXPECT_EQ(test::ListFiles(env.downloadsDir), Lines{"RECEIPTC_2R.UKE"});
