@@ -7,6 +7,8 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "linkage/convert1.h"
+#include "linkage/convert2.h"
+#include "ui/file_checks.h"
 #include "ui/widgets.h"
 #include "ui/window_behaviour.h"
 
@@ -59,6 +61,12 @@ void TfrmConvert::SelectInput(const QString& chosen) {
     ctx_.dialogs.Warning(this, Q(linkage::NotFfFileText()));
     return;
   }
+  // The run's own test of kind and encoding: the box takes only what it converts.
+  if (!chosen.isEmpty() &&
+      !ChosenFileIsFit(ctx_, this,
+                       linkage::OutpatientRunInput(FromQ(chosen), InputReading::kText,
+                                                   /*needsYearMonth=*/true)))
+    return;
   Edit1->setText(mstDialogFile);
 }
 

@@ -7,6 +7,7 @@
 #include "linkage/anonymize.h"
 #include "linkage/convert1.h"
 #include "linkage/convert2.h"
+#include "ui/file_checks.h"
 #include "ui/widgets.h"
 #include "ui/window_behaviour.h"
 
@@ -51,9 +52,14 @@ void TfrmConvert2::Button3Click() {
 void TfrmConvert2::SelectInput(const QString& chosen) {
   linkage::Selection s = linkage::SelectFile2(FromQ(chosen));
   FList = std::move(s.lines);
-  // A file whose year-month cannot be read is refused: the box keeps the file it had.
-  if (s.hasNgt) Edit1->setText(chosen);
   ShowMessages(ctx_.dialogs, this, s.messages);
+  // A file whose year-month cannot be read is refused: the box keeps the file
+  // it had. So is one its runs would refuse for its encoding or its lines.
+  if (!s.hasNgt) return;
+  RunInput input = linkage::OutpatientRunInput(FromQ(chosen), InputReading::kShiftJis,
+                                               /*needsYearMonth=*/false);
+  input.kind = nullptr;  // the year-month just read is the kind test
+  if (ChosenFileIsFit(ctx_, this, input)) Edit1->setText(chosen);
 }
 
 void TfrmConvert2::Report(const RunResult& result) { ReportRun(ctx_, this, result); }

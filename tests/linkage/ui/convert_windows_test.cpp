@@ -3,9 +3,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/cp932.h"
 #include "core/files.h"
 #include "gui_support/drop.h"
 #include "gui_support/gallery.h"
@@ -88,7 +90,8 @@ TEST_F(ConvertWindowTest, Converter1SelectConvertConfirm) {
 TEST_F(ConvertWindowTest, Converter1SelectionWarningsAndCancel) {
   TfrmConvert w(ctx);
   WriteBytes(root / "empty.txt", "");
-  WriteBytes(root / "one.txt", "x\r\n");
+  // A file the conversion takes: an outpatient file with its year-month.
+  WriteBytes(root / "one.txt", Fixture("linkage/convert1_in.txt"));
   // An empty file, then a cancel with nothing loaded: both warn.
   dlg.fileAnswers = {QP(root / "empty.txt"), QString()};
   Click(w, "Button3");
@@ -379,6 +382,48 @@ TEST_F(ConvertWindowTest, AnonymizerRefusesAReceiptFile) {
   EXPECT_TRUE(dlg.modalTitles.empty());
   EXPECT_TRUE(ListFiles(env.programDir).empty());
   EXPECT_EQ(ReadBytes(receipt), bytes);
+}
+
+}  // namespace
+}  // namespace tavo::ui
+
+namespace tavo::ui {
+namespace {
+
+// Each selection makes its run's test of encoding: a file the run would
+// refuse is refused when chosen, with the run's warning, and the box keeps
+// what it had.
+TEST_F(ConvertWindowTest, SelectionsRefuseWhatTheirRunsRefuse) {
+  const std::string positional = test::Fixture("linkage/convert2_positional_in.txt");
+  const std::string utf8 = ToUtf8(Cp932Decode(positional));
+  const fs::path utf8File = root / "utf8.txt";
+  WriteBytes(utf8File, utf8);
+  const fs::path marked = root / "marked.txt";
+  WriteBytes(marked, "\xEF\xBB\xBF" + utf8);
+  struct Case {
+    bool converter2;
+    fs::path file;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {false, utf8File, " は UTF-8 で保存されています。"},
+      {true, marked, " は UTF-8（BOM付き） で保存されています。"},
+  };
+  for (const Case& c : cases) {
+    dlg.messages.clear();
+    std::unique_ptr<QDialog> w;
+    if (c.converter2) {
+      w = std::make_unique<TfrmConvert2>(ctx);
+    } else {
+      w = std::make_unique<TfrmConvert>(ctx);
+    }
+    dlg.fileAnswers = {QP(c.file)};
+    Click(*w, "Button3");
+    EXPECT_TRUE(Edit1(*w).isEmpty()) << c.warning;
+    ASSERT_FALSE(dlg.MessageLines().empty());
+    EXPECT_NE(dlg.MessageLines().back().find(c.warning), std::string::npos)
+        << dlg.MessageLines().back();
+  }
 }
 
 }  // namespace
