@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QUrl>
 
 #include "app/TfrmOption.h"
 #include "app/TfrmSyosai.h"
@@ -272,7 +273,22 @@ void TfrmMain::GoToURL(const QString& DocName) {
   if (!ctx_.dialogs.OpenUrl(DocName)) ctx_.dialogs.Warning(this, Q("ファイルを選択します"));
 }
 
-void TfrmMain::Button5Click() { GoToURL(QString::fromLatin1(kManualUrl)); }
+void TfrmMain::Button5Click() {
+  // The manual ships beside the program as a PDF: the system's viewer opens it, offline.
+  const std::filesystem::path manual = ctx_.env.ProgramFile(PathFromText(T("Tavo_マニュアル.pdf")));
+  const QString where = Q(PathText(manual));
+  if (!FileExists(manual)) {
+    ctx_.dialogs.Warning(
+        this, Q("マニュアルのファイルが見つかりません。次の場所にあるはずです：\n") + where +
+                  Q("\nTavo を入れ直すと、このフォルダーに入ります。"));
+    return;
+  }
+  if (!ctx_.dialogs.OpenUrl(QUrl::fromLocalFile(where).toString(QUrl::FullyEncoded)))
+    ctx_.dialogs.Warning(
+        this, Q("マニュアルを開けませんでした。PDF を開くプログラムがないおそれがあります。\n"
+                "マニュアルは次の場所にあります。このフォルダーから開くこともできます：\n") +
+                  where);
+}
 
 void TfrmMain::Button6Click() {
   TfrmOption frmOption(ctx_, this);

@@ -109,6 +109,8 @@ TEST_F(KeyboardTest, ReceiptReplacementStartsOnItsDefinitionButton) {
 }
 
 TEST_F(KeyboardTest, EnterClicksTheFocusedButtonOnly) {
+  // The manual beside the program, so that its button hands it to the shell.
+  WriteBytes(env.programDir / fs::path(u"Tavo_マニュアル.pdf"), "%PDF-1.4\n");
   ui::TfrmMain w(ctx);
   w.show();
   // Enter (main keyboard and keypad) in a box or the combo box starts nothing.

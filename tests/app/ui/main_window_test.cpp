@@ -2,6 +2,7 @@
 // and their confirmation window, receipt file selection, and the buttons that
 // open the other windows.
 #include <QApplication>
+#include <QUrl>
 #include <memory>
 
 #include "app/TfrmMain.h"
@@ -501,16 +502,37 @@ TEST_F(SelectionTest, FileDialogsOpenWhereTheLastChoiceWasAfterARestart) {
 
 // ------------------------------------------------------------ other buttons
 
-TEST_F(MainWindowTest, ManualOpensItsAddress) {
+// The manual is the PDF beside the program, handed to the shell as a local file: no network.
+TEST_F(MainWindowTest, ManualOpensThePdfInTheProgramFolder) {
+  const fs::path pdf = env.programDir / fs::path(u"Tavo_マニュアル.pdf");
+  WriteBytes(pdf, "%PDF-1.4\n");
   auto w = Open();
   Click(w.get(), "Button5");
   ASSERT_EQ(dialogs.openedUrls.size(), 1u);
-  EXPECT_TRUE(dialogs.openedUrls[0].startsWith("https://"));
-  EXPECT_TRUE(dialogs.openedUrls[0].endsWith(".pdf"));
+  const QUrl url(dialogs.openedUrls[0]);
+  EXPECT_TRUE(url.isLocalFile()) << dialogs.openedUrls[0].toStdString();
+  EXPECT_EQ(fs::path(url.toLocalFile().toStdU16String()), pdf);
   EXPECT_TRUE(dialogs.messages.empty());
+
+  // The shell cannot open it: the warning says where the file is.
   dialogs.openUrlFails = true;
   Click(w.get(), "Button5");
-  EXPECT_EQ(dialogs.MessageLines(), std::vector<std::string>{"警告: ファイルを選択します"});
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].kind, "警告");
+  EXPECT_TRUE(dialogs.messages[0].text.startsWith(U("マニュアルを開けませんでした。")));
+  EXPECT_TRUE(dialogs.messages[0].text.endsWith(QString::fromStdU16String(pdf.u16string())));
+  EXPECT_TRUE(dialogs.messages[0].text.contains(U("このフォルダーから開くこともできます")));
+}
+
+TEST_F(MainWindowTest, MissingManualIsSaidWithItsPlace) {
+  auto w = Open();
+  Click(w.get(), "Button5");
+  EXPECT_TRUE(dialogs.openedUrls.empty());
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].kind, "警告");
+  const fs::path pdf = env.programDir / fs::path(u"Tavo_マニュアル.pdf");
+  EXPECT_TRUE(dialogs.messages[0].text.startsWith(U("マニュアルのファイルが見つかりません。")));
+  EXPECT_TRUE(dialogs.messages[0].text.contains(QString::fromStdU16String(pdf.u16string())));
 }
 
 TEST_F(MainWindowTest, DetailedSettingsLeadToTheSaveFolderWindow) {
