@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Windows package dist/Tavo-<version>-win64.zip: tavo.exe,
 # tavo-cli.exe, the Qt DLLs and plugins tavo.exe loads, the MinGW runtime DLLs,
-# the FF1 column specification siyo4.csv, Qt's Japanese texts and a short guide;
+# the FF1 column specification siyo4.csv, Qt's Japanese texts, the manual
+# Tavo_マニュアル.pdf and a short guide;
 # and beside it the per-user setup program dist/Tavo-<version>-setup.exe of the
 # same files (NSIS, tools/installer/tavo.nsi).
 #   tools/package_windows.sh             builds into build/win-release first
@@ -45,6 +46,30 @@ for dll in Qt6Core Qt6Gui Qt6Widgets; do ship "$QT/bin/$dll.dll" .; done
 ship "$QT/plugins/platforms/qwindows.dll" platforms
 ship "$QT/plugins/styles/qwindowsvistastyle.dll" styles
 for dll in $(tavo_mingw_runtime_dlls); do ship "$dll" .; done
+
+# The manual, Tavo_マニュアル.pdf, is the same on every platform: a host build's
+# tavo-manual makes it from docs/manual.md with the pictures of the windows its
+# GUI tests left (TAVO_MANUAL_BUILD, by default build/test of ./test.sh). With
+# no such build, one is made in build/manual and its GUI tests run first.
+# TAVO_MANUAL_PDF names a finished PDF to ship instead.
+MANUAL="Tavo_マニュアル.pdf"
+if [ -n "${TAVO_MANUAL_PDF:-}" ]; then
+  cp "$TAVO_MANUAL_PDF" "$STAGE/$MANUAL"
+else
+  HOST=${TAVO_MANUAL_BUILD:-$ROOT/build/test}
+  if [ ! -x "$HOST/tavo-manual" ] || [ ! -d "$HOST/gallery" ]; then
+    HOST=$ROOT/build/manual
+    echo "package_windows: making the manual's pictures in $HOST (a host build and its GUI tests)" >&2
+    tavo_need_packages "${TAVO_BUILD_PACKAGES[@]}"
+    cmake -S "$ROOT" -B "$HOST" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_WITH_BENCH=OFF >/dev/null
+    cmake --build "$HOST" -j "$(nproc 2>/dev/null || echo 2)"
+    # manual_pdf needs the fixture the GUI tests set up: ctest runs them first.
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$HOST" -R '^manual_pdf$' --output-on-failure >&2
+  fi
+  QT_QPA_PLATFORM=offscreen "$HOST/tavo-manual" "$ROOT/docs/manual.md" "$HOST/gallery" \
+    "$STAGE/$MANUAL" "$VERSION" >&2
+fi
+[ -s "$STAGE/$MANUAL" ] || { echo "package_windows: no $MANUAL" >&2; exit 1; }
 
 # Notepad of every Windows version reads UTF-8 with a byte order mark and CR LF.
 python3 - "$STAGE/はじめにお読みください.txt" "$VERSION" <<'GUIDE'
@@ -101,6 +126,11 @@ text = """Tavo（NIVAサポートツール）のはじめに
    フォルダーごとであれば、別の場所へ移すことができます。
    新しい版にするときは、user.ini と、編集した siyo4.csv を残して
    ファイルを置き換えてください。
+
+■ マニュアル
+
+プログラムと同じフォルダーの「Tavo_マニュアル.pdf」です。メイン画面の「マニュアル」
+ボタンでも開けます（インターネットにつながっていなくても開けます）。
 
 ■ 出力ファイル
 
