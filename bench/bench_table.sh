@@ -144,8 +144,10 @@ for size in $SIZES; do
 
   # Converter 2: an outpatient file of the item-code layout.
   mkdir -p "$IN" "$DATA/ff1"; "$G/gen_ff_itemcode" "$size" "$IN/ff_202606.txt" >/dev/null
-  awk 'BEGIN { for (i = 0; i < 20000; i++) printf "%07d,name,kana,19500101,%d\r\n", i, 100000 + i * 3 }' \
-    >"$DATA/ff1/recelist.csv"
+  # The list holds every patient's data id, as a clinic's does (an id it
+  # lacks is a row of the validation report).
+  awk -F'\t' 'NR > 1 { id = $1 + 0; if (!(id in s)) { s[id]; printf "%07d,name,kana,19500101,%d\r\n", id - 100000, id } }' \
+    "$IN/ff_202606.txt" >"$DATA/ff1/recelist.csv"
   measure_all "converter 2" "$size" "$runs" \
     "$CLI" convert2 --out-dir "$OUT" --niva-ff1-dir "$DATA/ff1" "$IN/ff_202606.txt" -- \
     sh -c 'mkdir -p "$3" && awk -F"\t" -v OFS=, '"'"'
@@ -250,6 +252,31 @@ for size in $SIZES; do
   echo "  checkup import done"
 done
 
+# A file whose only line has no end (a wrong file picked by mistake): each
+# run refuses it at the line limit. Its peak memory must stay flat whatever
+# the file's size.
+ENDLESS_MB=${TAVO_BENCH_ENDLESS_MB:-1000}
+ENDLESS=$DATA/endless
+if [ -z "${TAVO_BENCH_ONLY:-}" ] || [[ "endless line" =~ $TAVO_BENCH_ONLY ]]; then
+  mkdir -p "$ENDLESS"
+  head -c "$((ENDLESS_MB * 1000000))" /dev/zero | tr '\0' 'x' >"$ENDLESS/in.txt"
+  printf '1,2\r\n' >"$DATA/endless.def"
+  ENDLESS_ROWS=$DATA/endless.rows
+  : >"$ENDLESS_ROWS"
+  for op in "branch removal|branch-removal" "converter 1|convert1" "converter 2|convert2" \
+    "outpatient anonymizer|anonymize-ff" "replacement mode 1|replace --mode 1 --definition $DATA/endless.def"; do
+    name=${op%%|*}
+    read -r -a args <<<"${op#*|}"
+    rm -rf "$OUT" && mkdir -p "$OUT"
+    "$G/time_run" "$W/endless.time" "$CLI" "${args[@]}" --out-dir "$OUT" --no-history \
+      "$ENDLESS/in.txt" 2>/dev/null || true
+    read -r s _ _ kb <"$W/endless.time"
+    written=$(find "$OUT" -type f | wc -l)
+    echo "$name|$s|$kb|$written" >>"$ENDLESS_ROWS"
+  done
+  rm -rf "$ENDLESS" "$DATA/endless.def" "$OUT"
+fi
+
 echo
 echo "Times in seconds (wall / CPU = user + system), best of the runs; peak = tavo-cli's peak"
 echo "resident memory; awk/tavo = how many times faster than the awk script (target >= 2);"
@@ -268,6 +295,13 @@ awk -F'|' '{ if (!($1 in seen)) { seen[$1]; order[++n] = $1 } peak[$1, $2] = $10
   END { printf "%-27s", "operation"; for (s in sizes) printf " %10s", s " MB"; printf "\n"
         for (i = 1; i <= n; i++) { printf "%-27s", order[i]
           for (s in sizes) printf " %10s", (order[i], s) in peak ? peak[order[i], s] : "-"; printf "\n" } }' "$TABLE"
+
+if [ -s "${ENDLESS_ROWS:-/nonexistent}" ]; then
+  echo
+  echo "A ${ENDLESS_MB} MB file whose only line has no end: refused at the line limit"
+  printf "%-27s %9s %9s %14s\n" "operation" "wall s" "peak MiB" "files written"
+  awk -F'|' '{ printf "%-27s %9.3f %9.1f %14d\n", $1, $2, $3 / 1024, $4 }' "$ENDLESS_ROWS"
+fi
 
 if [ -n "$BEFORE_CLI" ]; then
   echo

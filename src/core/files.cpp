@@ -696,9 +696,13 @@ void AtomicFile::Commit() {
 }
 
 void AtomicFile::CommitAs(const fs::path& target) {
+  Name(target);
+  Commit();
+}
+
+void AtomicFile::Name(const fs::path& target) {
   if (FolderExists(target)) ThrowWriteError(target, SystemError{FileCause::kIsFolder, 0});
   target_ = target;
-  Commit();
 }
 
 void WriteFileAtomic(const fs::path& path, std::string_view bytes) {

@@ -162,6 +162,9 @@ class AtomicFile {
   // Commit() under another name in the same folder: for outputs whose name is
   // known only once everything has been written.
   void CommitAs(const fs::path& target);  // throws OpError
+  // The name Commit() will give, set before: Close() then reports its
+  // errors under it. Throws OpError when `target` is a folder.
+  void Name(const fs::path& target);
   const fs::path& target() const { return target_; }
 
  private:

@@ -71,6 +71,11 @@ void OutputStream::Close() {
   file_->Close();
 }
 
+void OutputStream::CloseAs(const fs::path& target) {
+  if (file_) Try([&] { file_->Name(target); });
+  Close();
+}
+
 void OutputStream::Commit() {
   WriteRest();
   file_->Commit();

@@ -76,6 +76,9 @@ class OutputStream {
   // renames: a run that puts two files in place learns of a write error
   // before either of them is there.
   void Close();
+  // Close() under the name Commit() will give (in the target's folder): a
+  // write error names the output the run would have made.
+  void CloseAs(const fs::path& target);
   void Commit();
   // Commit() under another name in the target's folder.
   void CommitAs(const fs::path& target);

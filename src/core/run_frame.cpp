@@ -131,9 +131,9 @@ void RunFrame::Deliver() {
   std::erase_if(outputs_, [](const auto& output) { return output->target.empty(); });
   // Every output is written out before any is put in place: a write error
   // leaves none of them there.
-  for (const auto& output : outputs_) output->stream.Close();
+  for (const auto& output : outputs_) output->stream.CloseAs(output->target);
   for (const auto& output : outputs_) {
-    output->stream.CommitAs(output->target);
+    output->stream.Commit();
     Delivered(output->target);
   }
 }

@@ -374,13 +374,29 @@ std::vector<Scenario> Scenarios() {
                  },
                  [=](const fs::path& root, const Env& env) {
                    const Text saveFdr = *d.saveFdr ? P(root / d.saveFdr) : Text();
+                   // The inputs of the click, elsewhere: the guard compares each.
                    const OutputMoveResult r =
-                       MoveOutputs(env, T(a.c_str()), T(b.c_str()), saveFdr, T(d.svChg));
+                       MoveOutputs(env, T(a.c_str()), T(b.c_str()), saveFdr, T(d.svChg),
+                                   {root / "in" / "S.UKE", root / "in" / "K.UKE"});
                    return !r.stopped && r.stayed.empty() && r.missing.empty();
                  },
                  {{"program/" + a, std::string(d.folder) + "/" + a},
                   {"program/" + b, std::string(d.folder) + "/" + b}}});
   }
+  // An output named as an input in Downloads: that one stays, the other moves.
+  s.push_back({"move that keeps an input",
+               [=](const fs::path& /*root*/, const Env& env) {
+                 Put(env.programDir / "a.UKE", file1);
+                 Put(env.programDir / "b.UKE", file2);
+                 Put(env.downloadsDir / "a.UKE", "the input");
+               },
+               [=](const fs::path& /*root*/, const Env& env) {
+                 const OutputMoveResult r =
+                     MoveOutputs(env, u"a.UKE", u"b.UKE", u"", u"", {env.downloadsDir / "a.UKE"});
+                 return !r.stopped && r.stayed == std::vector<Text>{u"a.UKE"} &&
+                        r.moved == std::vector<Text>{u"b.UKE"};
+               },
+               {{"program/b.UKE", "Downloads/b.UKE"}}});
   return s;
 }
 
