@@ -63,8 +63,9 @@ else
     tavo_need_packages "${TAVO_BUILD_PACKAGES[@]}"
     cmake -S "$ROOT" -B "$HOST" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_WITH_BENCH=OFF >/dev/null
     cmake --build "$HOST" -j "$(nproc 2>/dev/null || echo 2)"
-    # manual_pdf needs the fixture the GUI tests set up: ctest runs them first.
-    QT_QPA_PLATFORM=offscreen ctest --test-dir "$HOST" -R '^manual_pdf$' --output-on-failure >&2
+    # A failed GUI test leaves its picture out: the manual then shows a placeholder.
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$HOST" -L gui -j "$(nproc 2>/dev/null || echo 2)" >&2 ||
+      echo "package_windows: GUI tests failed; the manual may lack some pictures" >&2
   fi
   QT_QPA_PLATFORM=offscreen "$HOST/tavo-manual" "$ROOT/docs/manual.md" "$HOST/gallery" \
     "$STAGE/$MANUAL" "$VERSION" >&2
