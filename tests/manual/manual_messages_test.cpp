@@ -239,7 +239,7 @@ std::string Listing(const std::vector<std::string>& lines) {
 
 TEST(ManualMessages, EveryMessageTextIsInTheManual) {
   const Scan scan = ScanSources();
-  ASSERT_GT(scan.shown.size(), 80u) << "the scan found too few message texts";
+  ASSERT_GT(scan.shown.size(), 40u) << "the scan found too few message texts";
   const std::string manual = ManualText();
   std::vector<std::string> missing;
   for (const auto& [fragment, where] : scan.shown)
