@@ -269,10 +269,6 @@ void TfrmMain::Button4Click() {
   frmSyosai.DspSet();
 }
 
-void TfrmMain::GoToURL(const QString& DocName) {
-  if (!ctx_.dialogs.OpenUrl(DocName)) ctx_.dialogs.Warning(this, Q("ファイルを選択します"));
-}
-
 void TfrmMain::Button5Click() {
   // The manual ships beside the program as a PDF: the system's viewer opens it, offline.
   const std::filesystem::path manual = ctx_.env.ProgramFile(PathFromText(T("Tavo_マニュアル.pdf")));

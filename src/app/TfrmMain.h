@@ -14,16 +14,12 @@ class QPushButton;
 
 namespace tavo::ui {
 
-// The manual, a PDF document on the support web server.
-inline constexpr char kManualUrl[] = "https://support.niva-tavo.jp/manual/tavo_manual.pdf";
-
 class TfrmMain : public QDialog {
   Q_OBJECT
 
  public:
   TfrmMain(AppContext& ctx, QWidget* parent = nullptr);
   void InitSet();
-  void GoToURL(const QString& DocName);
 
  public slots:
   void FormShow();  // the NIVA installation check

@@ -302,6 +302,12 @@ class SelectionTest : public MainWindowTest {
     auto it = paths.find(key);
     return U(it == paths.end() ? key : it->second);
   }
+  // The run's refusal of the file with a UTF-8 byte-order mark.
+  std::string BomWarning() const {
+    return "警告: ファイル " + paths.at("@bom") +
+           " は UTF-8（BOM付き） で保存されています。レセ電データは Shift_JIS です。NIVA "
+           "から出力したファイルをそのままお使いください。";
+  }
   std::map<std::string, std::string> paths;
 };
 
@@ -378,7 +384,8 @@ TEST_F(SelectionTest, Dialogue) {
        {kShahoInfo, kKokuhoInfo},
        "",
        "@kokuho"},
-      {"UTF-8 byte-order mark", "", "x", {}, {"@bom"}, {kShahoInfo}, "@bom", "x"},
+      // Its run would refuse it: the box does not take it.
+      {"UTF-8 byte-order mark", "", "x", {}, {"@bom"}, {kShahoInfo, BomWarning()}, "", "x"},
       {"short first line", "", "x", {}, {"@short"}, {kShahoInfo, kNotShaho}, "", "x"},
       {"empty file", "", "x", {}, {"@empty"}, {kShahoInfo, kNotShaho}, "", "x"},
       {"first line ends at CR",
@@ -431,11 +438,12 @@ TEST_F(SelectionTest, DroppedReceiptFilesFillTheBoxOfTheirKind) {
   const DropCase cases[] = {
       {"社保 on the 国保 box", "Edit2", {"@shaho"}, {}, "@shaho", "b"},
       {"国保 on a button", "Button1", {"@kokuho"}, {}, "a", "@kokuho"},
-      {"both on a label", "Label2", {"@kokuho", "@bom"}, {}, "@bom", "@kokuho"},
+      {"both on a label", "Label2", {"@kokuho", "@crfirst"}, {}, "@crfirst", "@kokuho"},
+      {"one its run would refuse", "Label2", {"@kokuho", "@bom"}, {BomWarning()}, "a", "b"},
       {"one of neither kind", "Edit1", {"@shaho", "@short"}, {neither}, "a", "b"},
       {"two 社保",
        "Edit1",
-       {"@shaho", "@bom"},
+       {"@shaho", "@crfirst"},
        {"警告: "
         "社保のレセ電データが2つドロップされました。社保と国保を1つずつドロップしてください。"},
        "a",
