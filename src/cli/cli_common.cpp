@@ -109,6 +109,8 @@ int Report(const std::vector<RunResult>& results) {
     for (const auto& c : r.counts) PrintMessage({MsgKind::Info, c});
     stopped = stopped || r.stopped;
     if (!g_noHistory && !g_historyDir.empty()) RecordRun(g_historyDir, r);
+    if (const std::optional<Text> warning = TakeHistoryWarning())
+      PrintMessage({MsgKind::Warning, *warning});
   }
   for (const auto& r : results) {
     for (const auto& f : r.written) {

@@ -1,11 +1,17 @@
 #include "core/run_history.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "core/cp932.h"
 #include "core/env.h"
+#include "core/fault.h"
 #include "core/files.h"
 #include "core/sha256.h"
 
@@ -102,28 +108,74 @@ void RotateIfFull(const fs::path& history, const fs::path& old) {
   fs::rename(history, old, ec);
 }
 
-void AppendLine(const fs::path& programDir, const std::vector<Text>& fields) noexcept {
-  try {
-    const fs::path history = programDir / PathFromText(kRunHistoryName);
-    RotateIfFull(history, programDir / PathFromText(kRunHistoryOldName));
-    std::error_code ec;
-    const bool fresh = !fs::exists(history, ec);
-    Text line;
-    if (fresh) line = Text(kHeader) + u"\r\n";
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i > 0) line += u',';
-      line += CsvField(fields[i]);
-    }
-    line += u"\r\n";
-    const std::string bytes = Cp932Encode(line);
+// Lines that could not be written (the history held open by Excel), per
+// history file: kept and written before its next line, the user told once.
+struct Pending {
+  std::string lines;  // code page 932, each with its CR LF
+  bool told = false;  // the user has heard of this failure
+};
+struct PendingHistories {
+  std::mutex lock;
+  std::map<fs::path, Pending> files;
+  std::optional<Text> warning;  // to be shown, once
+};
+PendingHistories& Histories() {
+  static PendingHistories histories;
+  return histories;
+}
+
+// The waits before another try at a held history: about 2 s in all, as for
+// an output.
+constexpr int kHistoryWaitsMs[] = {50, 100, 200, 400, 600, 650};
+
+bool AppendBytes(const fs::path& history, std::string_view bytes) {
+  for (std::size_t i = 0;; ++i) {
 #ifdef _WIN32
     std::FILE* f = _wfopen(history.wstring().c_str(), L"ab");
 #else
     std::FILE* f = std::fopen(history.c_str(), "ab");
 #endif
-    if (!f) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    if (f) {
+      const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+      return std::fclose(f) == 0 && written;
+    }
+    if (i == std::size(kHistoryWaitsMs)) return false;
+    fault::Wait(std::chrono::milliseconds(kHistoryWaitsMs[i]));
+  }
+}
+
+void AppendLine(const fs::path& programDir, const std::vector<Text>& fields) noexcept {
+  try {
+    // No folder, no history to keep lines for (a command's --out-dir that
+    // is not there).
+    if (!FolderExists(programDir)) return;
+    const fs::path history = programDir / PathFromText(kRunHistoryName);
+    RotateIfFull(history, programDir / PathFromText(kRunHistoryOldName));
+    std::error_code ec;
+    const bool fresh = !fs::exists(history, ec);
+    Text line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) line += u',';
+      line += CsvField(fields[i]);
+    }
+    line += u"\r\n";
+    PendingHistories& histories = Histories();
+    const std::lock_guard<std::mutex> hold(histories.lock);
+    Pending& pending = histories.files[history];
+    pending.lines += Cp932Encode(line);
+    // A new file starts with the header, then the lines kept, then this one.
+    const std::string header = fresh ? Cp932Encode(Text(kHeader) + u"\r\n") : std::string();
+    if (AppendBytes(history, header + pending.lines)) {
+      histories.files.erase(history);
+      return;
+    }
+    if (!pending.told) {
+      pending.told = true;
+      histories.warning =
+          PathText(history) +
+          T(" に書き込めませんでした。Excel などで開いている場合は閉じてください。\n"
+            "実行の記録は失われず、次に実行したときに書き込みます。");
+    }
   } catch (...) {
     // The history is a help for support staff; a run never depends on it.
   }
@@ -149,6 +201,14 @@ Text MaskQuotedValues(TextView message) {
   }
   if (closing) out += u"…";
   return out;
+}
+
+std::optional<Text> TakeHistoryWarning() {
+  PendingHistories& histories = Histories();
+  const std::lock_guard<std::mutex> hold(histories.lock);
+  std::optional<Text> warning = std::move(histories.warning);
+  histories.warning.reset();
+  return warning;
 }
 
 void RecordRun(const fs::path& programDir, const RunResult& result) noexcept {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "core/output_folder.h"
 #include "core/result.h"
@@ -24,8 +25,15 @@ inline constexpr std::uintmax_t kRunHistoryLimit = 1024 * 1024;
 inline constexpr std::uintmax_t kFingerprintLimit = 32 * 1024 * 1024;
 
 // Appends the line of one run (nothing when the run has no operation name).
-// A history that cannot be written is left as it is: the run is never affected.
+// A history held by another program (Excel) is waited for as an output is,
+// about 2 s; a line that still cannot be written is kept and written before
+// the next one. The run is never affected.
 void RecordRun(const std::filesystem::path& programDir, const RunResult& result) noexcept;
+
+// The warning that history lines could not be written and are kept, once
+// for each such failure (nothing otherwise): whoever shows a run's messages
+// shows it too.
+std::optional<Text> TakeHistoryWarning();
 
 // Appends the line of a move of the confirmation window: the files moved, the
 // folder they went to, and what stayed behind.

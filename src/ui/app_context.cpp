@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QWidget>
 
+#include "core/run_history.h"
+
 namespace tavo::ui {
 
 void ShowMessages(IDialogs& dialogs, QWidget* parent, const RunResult& result) {
@@ -19,6 +21,9 @@ void ShowMessages(IDialogs& dialogs, QWidget* parent, const RunResult& result) {
         break;
     }
   }
+  // History lines kept for want of a writable history are told once.
+  if (const std::optional<Text> warning = TakeHistoryWarning())
+    dialogs.Warning(parent, Q(*warning));
 }
 
 void ApplyWindowFont(QWidget* window) {

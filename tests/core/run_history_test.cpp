@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "core/cp932.h"
+#include "core/fault.h"
 #include "core/files.h"
 #include "core/run_history.h"
 #include "core/sha256.h"
@@ -144,13 +145,43 @@ TEST_F(RunHistory, PastOneMegabyteItStartsAnewKeepingTheOldOne) {
 }
 
 TEST_F(RunHistory, AHistoryThatCannotBeWrittenIsLeftAlone) {
+  fault::Arm(1u << 30);               // armed, nothing fires: the retries do not wait
   fs::create_directories(History());  // a folder where the file should be
   RunResult r;
   r.Describe(T("匿名化"), Text(), {});
   RecordRun(dir_.path(), r);
   RecordMove(dir_.path(), OutputMoveResult{{}, {T("a")}, {}, {}, {}, false});
   RecordRun(dir_.path() / "no such folder", r);
+  fault::Disarm();
   EXPECT_TRUE(FolderExists(History()));
+  TakeHistoryWarning();
+}
+
+// A history held by another program (Excel): its lines are kept, the user is
+// told once, and the next line that can be written brings them all, in order.
+TEST_F(RunHistory, LinesThatCannotBeWrittenAreKeptAndToldOnce) {
+  fault::Arm(1u << 30);  // armed, nothing fires: the retries do not wait
+  TakeHistoryWarning();
+  fs::create_directories(History());  // stands for the held file
+  RunResult r;
+  for (const char* op : {"枝番除去", "匿名化"}) {
+    r.Describe(T(op), Text(), {});
+    RecordRun(dir_.path(), r);
+  }
+  const std::optional<Text> warning = TakeHistoryWarning();
+  ASSERT_TRUE(warning.has_value());
+  EXPECT_NE(warning->find(T("実行の記録は失われず、次に実行したときに書き込みます。")), Text::npos);
+  EXPECT_FALSE(TakeHistoryWarning().has_value());  // told once
+  fs::remove(History());
+  r.Describe(T("変換1"), Text(), {});
+  RecordRun(dir_.path(), r);
+  fault::Disarm();
+  const std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[1].find("枝番除去"), std::string::npos);
+  EXPECT_NE(lines[2].find("匿名化"), std::string::npos);
+  EXPECT_NE(lines[3].find("変換1"), std::string::npos);
+  EXPECT_FALSE(TakeHistoryWarning().has_value());
 }
 
 }  // namespace
