@@ -59,7 +59,14 @@ void StoredCodingJudge::FeedText(std::string_view bytes) {
     if (need_ == 0) {
       // ASCII runs are passed sixteen bytes at a time.
       const std::size_t run = FindNonAscii(p + i, n - i);
-      if (started_) checked_ += run;
+      if (started_) {
+        checked_ += run;
+      } else if ((asciiLead_ += run) >= kWindow) {
+        // ASCII throughout the first window: no character the system reads
+        // differently in either coding, and the rest is not read for it.
+        Decide(StoredCoding::kShiftJis);
+        return;
+      }
       i += run;
       if (started_ && checked_ >= kWindow) {
         Decide(japanese_ >= kJapaneseNeeded ? StoredCoding::kUtf8 : StoredCoding::kShiftJis);

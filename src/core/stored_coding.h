@@ -29,7 +29,9 @@ enum class StoredCoding {
 
 // Judges bytes fed in order, from the start of a file: the mark first, then
 // ASCII skipped, then the bytes from the first other byte on checked as UTF-8
-// for up to kWindow bytes. Decided as soon as the answer is known.
+// for up to kWindow bytes. Decided as soon as the answer is known. A file
+// whose first kWindow bytes are ASCII is taken as Shift_JIS without reading
+// further: the clinics' files show their Japanese (names, headers) far sooner.
 class StoredCodingJudge {
  public:
   static constexpr std::size_t kWindow = std::size_t{1} << 20;
@@ -52,8 +54,9 @@ class StoredCodingJudge {
   char lead_[4] = {};  // the first bytes, until the mark is known
   std::size_t leadSize_ = 0;
   bool markDone_ = false;
-  bool started_ = false;     // a non-ASCII byte has been seen
-  std::size_t checked_ = 0;  // bytes checked since then
+  bool started_ = false;       // a non-ASCII byte has been seen
+  std::size_t asciiLead_ = 0;  // ASCII bytes before it
+  std::size_t checked_ = 0;    // bytes checked since then
   // Valid characters of the Japanese ranges (U+3000..U+9FFF: kana and the
   // CJK ideographs; U+FF00..U+FFEF: full-width forms) seen. Shift_JIS bytes
   // now and then form a valid UTF-8 character (a half-width kana or a rare

@@ -148,6 +148,21 @@ TEST(FileMessages, ReadingSaysTheCauseToo) {
   }
 }
 
+// An input held by another program for a moment (a virus scanner, NIVA
+// still closing it) is waited for, as an output is: the read goes through.
+TEST(FileMessages, AnInputHeldForAMomentIsReadAfterAWait) {
+  TempDir dir;
+  const fs::path in = dir / "in.UKE";
+  WriteBytes(in, "IR\r\nRE\r\n");
+  for (const std::size_t holds : {1u, 3u}) {
+    fault::ArmAt(FileOp::kOpen, 1, std::vector<FileCause>(holds, FileCause::kHeld));
+    std::vector<Text> lines;
+    EXPECT_NO_THROW(lines = ReadLinesCp932(in)) << holds;
+    fault::Disarm();
+    EXPECT_EQ(lines, (std::vector<Text>{u"IR", u"RE"})) << holds;
+  }
+}
+
 // Found by the system, not through the seam.
 TEST(FileMessages, MissingFileAndFolderAsTheSystemReportsThem) {
   TempDir dir;

@@ -28,7 +28,8 @@ struct Case {
 TEST(StoredCoding, TableOfMarksTextsAndBinaries) {
   const std::string kanji = Sjis("社保,1,山田太郎\r\n");
   const std::string utf8 = "IR,1,山田太郎\r\n";  // UTF-8, as this source is
-  const std::string longAscii(3 << 20, 'a');
+  const std::string longAscii(StoredCodingJudge::kWindow - 100, 'a');
+  const std::string asciiWindow(StoredCodingJudge::kWindow, 'a');
   const Case cases[] = {
       {"empty", "", StoredCoding::kShiftJis},
       {"ASCII only", "IR,1,13,1\r\nRE,1\r\n", StoredCoding::kShiftJis},
@@ -37,6 +38,7 @@ TEST(StoredCoding, TableOfMarksTextsAndBinaries) {
       {"UTF-8 without a mark", utf8, StoredCoding::kUtf8},
       {"UTF-8 after a long ASCII start", longAscii + utf8, StoredCoding::kUtf8},
       {"Shift_JIS after a long ASCII start", longAscii + kanji, StoredCoding::kShiftJis},
+      {"anything after a whole window of ASCII", asciiWindow + utf8, StoredCoding::kShiftJis},
       {"UTF-8 with too few Japanese characters", "IR,\xC5\x8E\xE5\xB1\xB1\r\n",
        StoredCoding::kShiftJis},
       {"UTF-8 cut inside its last character", "a山田太\xE9\x83", StoredCoding::kShiftJis},
