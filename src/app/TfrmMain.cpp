@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/TfrmOption.h"
 #include "app/TfrmSyosai.h"
@@ -134,6 +135,11 @@ void TfrmMain::RunBoth(const char* what, Run run) {
   QStringList counts;
   std::vector<std::filesystem::path> inputs;  // of both runs: the move replaces none
   bool stopped = false;
+  // A warning about the positions, which both runs give, is shown once.
+  std::vector<Message> shown;
+  const auto aboutPositions = [](const Message& m) {
+    return m.text == receipt::BlankPositionsText() || m.text == receipt::WrongPositionsText();
+  };
   for (auto [edit, kind] : {std::pair{Edit1, receipt::ReceiptKind::Shaho},
                             std::pair{Edit2, receipt::ReceiptKind::Kokuho}}) {
     if (stopped) {
@@ -153,7 +159,12 @@ void TfrmMain::RunBoth(const char* what, Run run) {
       result = run(FromQ(BoxPath(edit)), kind);
     }
     RecordRun(ctx_.env.programDir, result);
-    ShowMessages(ctx_.dialogs, this, result);
+    RunResult unseen = result;
+    std::erase_if(unseen.messages, [&](const Message& m) {
+      return aboutPositions(m) && std::find(shown.begin(), shown.end(), m) != shown.end();
+    });
+    ShowMessages(ctx_.dialogs, this, unseen);
+    shown.insert(shown.end(), unseen.messages.begin(), unseen.messages.end());
     if (!result.confirmation.firstOutput.empty()) gstFile1 = Q(result.confirmation.firstOutput);
     if (!result.confirmation.secondOutput.empty()) gstFile2 = Q(result.confirmation.secondOutput);
     counts << CountLines(result);

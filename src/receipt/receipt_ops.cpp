@@ -290,13 +290,13 @@ bool ReadKeptPositions(const BranchOptions& options, RunResult& r, std::int32_t&
   const Text fromText = Trim(options.fromText);
   const Text toText = Trim(options.toText);
   if (fromText.empty() || toText.empty()) {
-    r.Warn(T("値が空欄です"));
+    r.Warn(BlankPositionsText());
     return false;
   }
   from = ToInt32Def(fromText, 0);
   to = ToInt32Def(toText, 0);
   if (from <= 0 || to <= 0 || from >= to) {
-    r.Warn(T("正しい数字を入力して下さい"));
+    r.Warn(WrongPositionsText());
     return false;
   }
   return true;
@@ -346,6 +346,9 @@ bool AppendWithoutBranch(Bytes line, const BranchOptions& options, std::int32_t 
 }  // namespace
 
 // -------------------------------------------------------- branch-number removal
+
+Text BlankPositionsText() { return T("値が空欄です"); }
+Text WrongPositionsText() { return T("正しい数字を入力して下さい"); }
 
 RunInput ReceiptRunInput(TextView pstFile, ReceiptKind expected) {
   RunInput in;

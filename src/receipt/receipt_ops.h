@@ -28,6 +28,11 @@ enum class ReceiptKind { Any, Shaho, Kokuho };
 // for 国保), and Shift_JIS (core/run_frame.h).
 RunInput ReceiptRunInput(TextView pstFile, ReceiptKind expected);
 
+// The warnings of mode-1 positions that cannot be used: about the click's
+// setting, not about either file.
+Text BlankPositionsText();  // "値が空欄です"
+Text WrongPositionsText();  // "正しい数字を入力して下さい"
+
 // Mode 0: cut at "-", "/", "*" (and a trailing "*0"), remove ASCII spaces.
 Text GetKnjBng(TextView pstKnjBng);
 // Mode 0 on the Shift_JIS bytes of the number: the same result as GetKnjBng

@@ -1,6 +1,7 @@
 #include "ui/file_checks.h"
 
 #include "core/errors.h"
+#include "ui/widgets.h"
 
 namespace tavo::ui {
 
@@ -14,6 +15,16 @@ bool ChosenFileIsFit(AppContext& ctx, QWidget* parent, const RunInput& input) {
   }
   ShowMessages(ctx.dialogs, parent, checked);
   return fit;
+}
+
+QString ChooseFitFileInto(AppContext& ctx, QWidget* parent, QLineEdit* edit, const char* prompt,
+                          RunInput input) {
+  if (prompt) ctx.dialogs.Info(parent, Q(prompt));
+  const QString chosen = OpenFileFor(ctx, parent, edit);
+  if (chosen.isEmpty()) return chosen;
+  input.path = FromQ(chosen);
+  if (ChosenFileIsFit(ctx, parent, input)) edit->setText(chosen);
+  return chosen;
 }
 
 }  // namespace tavo::ui

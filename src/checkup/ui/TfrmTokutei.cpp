@@ -8,6 +8,7 @@
 
 #include "checkup/checkup_ops.h"
 #include "core/dates.h"
+#include "ui/file_checks.h"
 #include "ui/typed_digits.h"
 #include "ui/widgets.h"
 #include "ui/window_behaviour.h"
@@ -57,7 +58,11 @@ bool TfrmTokutei::DspSet() {
 }
 
 void TfrmTokutei::Button3Click() {
-  ChooseFileInto(ctx_, this, Edit2, "追加のレセ電連携ファイルを選択します");
+  // The run reads it as Shift_JIS lines: the box takes it only then.
+  RunInput additional;
+  additional.label = T("追加のレセ電連携ファイル");
+  additional.what = T("追加のレセ電連携ファイル");
+  ChooseFitFileInto(ctx_, this, Edit2, "追加のレセ電連携ファイルを選択します", additional);
 }
 
 void TfrmTokutei::Button2Click() {

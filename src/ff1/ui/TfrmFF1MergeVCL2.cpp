@@ -9,6 +9,7 @@
 #include "core/ini.h"
 #include "core/run_history.h"
 #include "ff1/ff1_link.h"
+#include "ui/file_checks.h"
 #include "ui/typed_digits.h"
 #include "ui/widgets.h"
 #include "ui/window_behaviour.h"
@@ -92,7 +93,13 @@ bool TfrmFF1MergeVCL2::DspSet() {
   return true;
 }
 
-void TfrmFF1MergeVCL2::Button3Click() { ChooseFileInto(ctx_, this, Edit4); }
+void TfrmFF1MergeVCL2::Button3Click() {
+  // The build reads it as Shift_JIS lines: the box takes it only then.
+  RunInput append;
+  append.label = T("追記する電カル連携ファイル");
+  append.what = T("電カル連携ファイル");
+  ChooseFitFileInto(ctx_, this, Edit4, nullptr, append);
+}
 
 void TfrmFF1MergeVCL2::Button4Click() {
   const QString current = Q(IFReadIniStr(ctx_.env.programDir, kSection, kKeyFF1, u""));

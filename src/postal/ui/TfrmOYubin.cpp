@@ -9,6 +9,7 @@
 #include "core/dates.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "ui/file_checks.h"
 #include "ui/typed_digits.h"
 #include "ui/widgets.h"
 #include "ui/window_behaviour.h"
@@ -106,7 +107,16 @@ postal::TTextFileFormat TfrmOYubin::TestInput(const QString& path) {
     ctx_.dialogs.Warning(this, path + Q("\nOUTPUTファイル（カンマ区切り）でも外来様式１中間ファイル"
                                         "（タブ区切り）でもありません。ファイルを確かめて、"
                                         "選び直してください。"));
+    return form;
   }
+  // The run loads the file as text: the same test of its encoding.
+  RunInput input;
+  input.path = FromQ(path);
+  input.what =
+      form == postal::TTextFileFormat::tfCSV ? T("OUTPUTファイル") : T("外来様式１中間ファイル");
+  input.label = input.what;
+  input.reading = InputReading::kText;
+  if (!ChosenFileIsFit(ctx_, this, input)) return postal::TTextFileFormat::tfUnknown;
   return form;
 }
 

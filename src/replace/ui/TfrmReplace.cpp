@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/text.h"
 #include "ui/file_checks.h"
 #include "ui/widgets.h"
 #include "ui/window_behaviour.h"
@@ -186,7 +187,14 @@ void TfrmReplace::Button1Click() {
         return replace::ReplaceInReceiptFile(ctx_.env, file, map_, &click, kinds[i]);
       });
       Report(result);
-      if (result.stopped) return;
+      if (result.stopped) {
+        // The 国保 box not run is named.
+        if (i == 0 && !IsBlank(files[1])) {
+          ctx_.dialogs.Warning(
+              this, Q("国保のファイルは、前のエラーのため処理していません。\n") + Q(files[1]));
+        }
+        return;
+      }
     }
     return;
   }

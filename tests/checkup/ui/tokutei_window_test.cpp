@@ -60,16 +60,25 @@ TEST_F(TokuteiFixture, InitialStateFollowsToday) {
 
 TEST_F(TokuteiFixture, SelectionButtons) {
   TfrmTokutei w(ctx, nullptr);
-  dialogs.fileAnswers = {"/a/checkups.csv", QString(), "/a/add.csv", QString()};
+  WriteBytes(dir / "add.csv", "x\r\n");
+  // The additional file is read as Shift_JIS lines: one saved as UTF-8 is
+  // refused when chosen, as its run refuses it, and the box keeps its file.
+  WriteBytes(dir / "utf8.csv", "カルテ番号,氏名,山田太郎\r\n");
+  dialogs.fileAnswers = {"/a/checkups.csv", QString(), QP(dir / "add.csv"), QString(),
+                         QP(dir / "utf8.csv")};
   w.Button2Click();
   w.Button2Click();  // cancelled: the path stays
   w.Button3Click();
   w.Button3Click();
+  w.Button3Click();
   EXPECT_EQ(Child<QLineEdit>(&w, "Edit1")->text(), "/a/checkups.csv");
-  EXPECT_EQ(Child<QLineEdit>(&w, "Edit2")->text(), "/a/add.csv");
+  EXPECT_EQ(Child<QLineEdit>(&w, "Edit2")->text(), QP(dir / "add.csv"));
   const std::string tkk = "情報: 特定健診受診年月ファイルを選択します";
   const std::string add = "情報: 追加のレセ電連携ファイルを選択します";
-  EXPECT_EQ(dialogs.MessageLines(), (Strings{tkk, tkk, add, add}));
+  const std::string utf8 = "警告: ファイル " + ToUtf8(PathText(dir / "utf8.csv")) +
+                           " は UTF-8 で保存されています。追加のレセ電連携ファイルは Shift_JIS "
+                           "です。NIVA から出力したファイルをそのままお使いください。";
+  EXPECT_EQ(dialogs.MessageLines(), (Strings{tkk, tkk, add, add, add, utf8}));
 }
 
 TEST_F(TokuteiFixture, DroppedFilesFillTheirBox) {

@@ -113,13 +113,13 @@ TEST_F(ReceiptButtons, AClickThatWroteNothingOpensNoConfirmation) {
   Click(w.get(), "Button2");
   const std::vector<std::string> left = ListFiles(env.programDir);
   ASSERT_EQ(left.size(), 2u);
-  // Mode 1 with a blank position box: two warnings, and nothing to confirm.
+  // Mode 1 with a blank position box: one warning (it is about both boxes),
+  // and nothing to confirm.
   dialogs.modalTitles.clear();
   Find<QComboBox>(w.get(), "ComboBox1")->setCurrentIndex(1);
   Find<QLineEdit>(w.get(), "Edit4")->setText(U("3"));
   Click(w.get(), "Button2");
-  EXPECT_EQ(dialogs.MessageLines(),
-            (std::vector<std::string>{"警告: 値が空欄です", "警告: 値が空欄です"}));
+  EXPECT_EQ(dialogs.MessageLines(), (std::vector<std::string>{"警告: 値が空欄です"}));
   // Both boxes empty: the warnings alone.
   Find<QLineEdit>(w.get(), "Edit1")->setText("");
   Find<QLineEdit>(w.get(), "Edit2")->setText("");

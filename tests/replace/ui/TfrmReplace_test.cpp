@@ -500,9 +500,12 @@ TEST_F(TfrmReplaceMode2, MissingShahoFileStillRunsKokuho) {
 TEST_F(TfrmReplaceMode2, IndexErrorEndsTheClick) {
   const fs::path broken = Put("b/BROKEN.UKE", "IR,1\r\nRE,1,2\r\n");
   const auto seen = Run(QP(broken), QP(kokuho));
+  // The 国保 box not run is named.
   EXPECT_EQ(dlg.MessageLines(),
-            Lines{"エラー: リストのインデックスが範囲を超えています (13)\nファイル " +
-                  ToUtf8(PathText(broken)) + " の2行目"});
+            (Lines{"エラー: リストのインデックスが範囲を超えています (13)\nファイル " +
+                       ToUtf8(PathText(broken)) + " の2行目",
+                   "警告: 国保のファイルは、前のエラーのため処理していません。\n" +
+                       ToUtf8(PathText(kokuho))}));
   EXPECT_TRUE(seen.empty());
   EXPECT_TRUE(test::ListFiles(env.programDir).empty());
 }
