@@ -250,8 +250,18 @@ Section "Uninstall"
     ${Loop}
     FindClose $0
     DetailPrint "フォルダー $INSTDIR と、その中のプログラムのもの以外のファイルを残しました。"
-    MessageBox MB_OK|MB_ICONINFORMATION \
-      "${APPNAME} をアンインストールしました。$\r$\n$\r$\n次のファイルはプログラムのものではない（設定ファイルや作成したファイルなど）ため、フォルダー $INSTDIR とともに残しました。不要であれば、フォルダーごと削除してください。$\r$\n$1" \
-      /SD IDOK
+    ; Outputs never moved may hold patients' data: the folder is offered to
+    ; look into, then to delete (neither by default, nor when silent).
+    MessageBox MB_YESNO|MB_ICONINFORMATION|MB_DEFBUTTON2 \
+      "${APPNAME} をアンインストールしました。$\r$\n$\r$\n次のファイルはプログラムのものではない（設定ファイルや作成したファイルなど）ため、フォルダー $INSTDIR とともに残しました。不要であれば、フォルダーごと削除してください。$\r$\n$1$\r$\n$\r$\nこのフォルダーを開きますか？" \
+      /SD IDNO IDNO kept_not_opened
+      ExecShell "open" "$INSTDIR"
+    kept_not_opened:
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
+      "残したファイルを、フォルダー $INSTDIR ごと削除しますか？$\r$\n作成したファイルには患者さんの情報が含まれていることがあります。削除したファイルは元に戻せません。" \
+      /SD IDNO IDNO kept_not_deleted
+      RMDir /r "$INSTDIR"
+      DetailPrint "フォルダー $INSTDIR を削除しました。"
+    kept_not_deleted:
   ${EndIf}
 SectionEnd
