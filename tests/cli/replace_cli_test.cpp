@@ -118,3 +118,34 @@ TEST_F(ReplaceCli, UsageErrors) {
 
 }  // namespace
 }  // namespace tavo::test
+
+namespace tavo::test {
+namespace {
+
+// An output never replaces a file the run reads: the definition named as the
+// output would be ("aR.txt" for "a.txt") is kept and the run refused, and an
+// input named without ".txt" gets "R" before its extension beside it.
+TEST_F(ReplaceCli, TheOutputNeverReplacesAnInput) {
+  const std::string def = (out / "aR.txt").string();
+  WriteBytes(def, "1,2\r\n");
+  const std::string file = (out / "a.txt").string();
+  WriteBytes(file, "A\t0000000001\r\n");
+  CliRun run = RunCli({"replace", "--mode", "1", "--definition", def, "--out-dir", out.string(),
+                       "--no-history", file});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(
+      run.err,
+      "警告: 変換後のファイル名「aR.txt」が変換前のファイルと同じになるため、作成しません。\n");
+  EXPECT_EQ(ReadBytes(def), "1,2\r\n");
+
+  const std::string tsv = (out / "G_FF1_202405.tsv").string();
+  WriteBytes(tsv, "A\t0000000001\r\n");
+  run = RunCli({"replace", "--mode", "1", "--definition", Put("def.csv", "1,2\r\n"), "--out-dir",
+                out.string(), "--no-history", tsv});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, (out / "G_FF1_202405R.tsv").string() + "\n");
+  EXPECT_EQ(ReadBytes(tsv), "A\t0000000001\r\n");
+}
+
+}  // namespace
+}  // namespace tavo::test
