@@ -20,7 +20,7 @@ using test::Sjis;
 using test::TempDir;
 using test::WriteBytes;
 
-RunInput Input(const fs::path& path, InputReading reading = InputReading::kShiftJis) {
+RunInput FrameInput(const fs::path& path, InputReading reading = InputReading::kShiftJis) {
   RunInput in;
   in.path = PathText(path);
   in.label = T("社保のファイル");
@@ -31,12 +31,12 @@ RunInput Input(const fs::path& path, InputReading reading = InputReading::kShift
 
 // One run with `in` and an output "out.txt": the messages, and whether the
 // work ran.
-struct Outcome {
+struct FrameOutcome {
   RunResult result;
   bool worked = false;
 };
-Outcome RunWith(const TempDir& dir, RunInput in) {
-  Outcome o;
+FrameOutcome RunFrameWith(const TempDir& dir, RunInput in) {
+  FrameOutcome o;
   RunFrame frame(o.result, T("テスト"), Text());
   frame.Reads(std::move(in));
   frame.Run([&] {
@@ -84,12 +84,12 @@ TEST(RunFrame, EachInputCheckInItsOrderAndNothingWrittenOnARefusal) {
     fs::remove(in);
     fs::remove(dir / "out.txt");
     if (!c.bytes.empty()) WriteBytes(in, c.bytes);
-    RunInput input = Input(in, c.reading);
+    RunInput input = FrameInput(in, c.reading);
     input.kind = [&](const fs::path&, RunResult& r) {
       if (!c.kindOk) r.Warn(T("種類が違います"));
       return c.kindOk;
     };
-    const Outcome o = RunWith(dir, input);
+    const FrameOutcome o = RunFrameWith(dir, input);
     if (c.warning == nullptr) {
       EXPECT_TRUE(o.worked) << c.what;
       EXPECT_TRUE(o.result.messages.empty()) << c.what;
@@ -113,7 +113,7 @@ TEST(RunFrame, AnOutputThatWouldReplaceAnInputIsRefusedAndTheInputKept) {
   for (const bool named : {true, false}) {
     RunResult result;
     RunFrame frame(result, T("テスト"), Text());
-    frame.Reads(Input(in));
+    frame.Reads(FrameInput(in));
     bool afterRefusal = false;
     frame.Run([&] {
       OutputStream& out = frame.Writes(named ? in : dir / "tmp", named ? T("in.txt") : Text());
@@ -135,7 +135,7 @@ TEST(RunFrame, AFailureInTheWorkLeavesNoOutputAndEndsTheClick) {
   WriteBytes(dir / "in.txt", "IR,1\r\n");
   RunResult result;
   RunFrame frame(result, T("テスト"), Text());
-  frame.Reads(Input(dir / "in.txt"));
+  frame.Reads(FrameInput(dir / "in.txt"));
   frame.Run([&] {
     frame.Writes(dir / "a.txt", T("a.txt")).Append("a\r\n");
     frame.Writes(dir / "b.txt", T("b.txt")).Append("b\r\n");
@@ -151,8 +151,8 @@ TEST(RunFrame, BothOutputsInPlaceAndListedWithTheInputs) {
   WriteBytes(dir / "in.txt", "IR,1\r\n");
   RunResult result;
   RunFrame frame(result, T("テスト"), T("設定"));
-  frame.Reads(Input(dir / "in.txt"));
-  RunInput optional = Input(dir / "none");
+  frame.Reads(FrameInput(dir / "in.txt"));
+  RunInput optional = FrameInput(dir / "none");
   optional.path.clear();
   optional.optional = true;
   frame.Reads(optional);

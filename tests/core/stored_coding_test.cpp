@@ -19,7 +19,7 @@ namespace {
 
 using test::Sjis;
 
-struct Case {
+struct CodingCase {
   const char* what;
   std::string bytes;
   StoredCoding expected;
@@ -30,7 +30,7 @@ TEST(StoredCoding, TableOfMarksTextsAndBinaries) {
   const std::string utf8 = "IR,1,山田太郎\r\n";  // UTF-8, as this source is
   const std::string longAscii(StoredCodingJudge::kWindow - 100, 'a');
   const std::string asciiWindow(StoredCodingJudge::kWindow, 'a');
-  const Case cases[] = {
+  const CodingCase cases[] = {
       {"empty", "", StoredCoding::kShiftJis},
       {"ASCII only", "IR,1,13,1\r\nRE,1\r\n", StoredCoding::kShiftJis},
       {"Shift_JIS kanji", "IR,1," + kanji, StoredCoding::kShiftJis},
@@ -54,7 +54,7 @@ TEST(StoredCoding, TableOfMarksTextsAndBinaries) {
       {"a byte 00 after kanji", kanji + std::string("\0", 1), StoredCoding::kShiftJis},
       {"UTF-16 without a mark", std::string("I\0R\0,\0", 6), StoredCoding::kBinary},
   };
-  for (const Case& c : cases) EXPECT_EQ(StoredCodingOfBytes(c.bytes), c.expected) << c.what;
+  for (const CodingCase& c : cases) EXPECT_EQ(StoredCodingOfBytes(c.bytes), c.expected) << c.what;
 }
 
 TEST(StoredCoding, FedInPiecesAsInOne) {
