@@ -226,6 +226,18 @@ walk_to_box() {
   done
   return 1
 }
+# A visible window whose name matches $1 and whose id is not among $2 (ids,
+# one a line), within $3 seconds; prints its id.
+new_window() {
+  local ids
+  for _ in $(seq $(($3 * 5))); do
+    ids=$(xdotool search --onlyvisible --name "$1" 2>/dev/null || true)
+    ids=$(grep -vxF -f <(printf '%s\n' "$2") <<<"$ids" || true)
+    [ -n "$ids" ] && { head -1 <<<"$ids"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
 # Presses Return in the windows whose name starts with $1 until none is left.
 close_windows() {
   local ids
@@ -377,9 +389,18 @@ check "… edited siyo4.csv kept, siyo4.csv.new placed" sh -c \
   "cmp '$WORK/user-before/siyo4.csv' '$APP/siyo4.csv' && cmp '$EXPECTED/siyo4.csv' '$APP/siyo4.csv.new'"
 "$WINE" "$APP_WIN\\uninstall.exe" >>"$WORK/wine.log" 2>&1
 if BOX=$(walk_to_box 'NIVAサポートツール \(Tavo\) アンインストール' 90); then
-  pass "the uninstaller lists the files it leaves ($GALLERY/windows_uninstall_kept.png)"
+  pass "the uninstaller lists the files it leaves and offers their folder ($GALLERY/windows_uninstall_kept.png)"
   import -window "$BOX" "$GALLERY/windows_uninstall_kept.png"
-  xdotool windowfocus --sync "$BOX" key Return
+  SEEN=$(xdotool search --onlyvisible --name '^NIVAサポートツール \(Tavo\) アンインストール' 2>/dev/null || true)
+  xdotool windowfocus --sync "$BOX" key Return  # "いいえ": the folder is not opened
+  # Then it offers to delete that folder; "いいえ" (the default) keeps it.
+  if BOX2=$(new_window '^NIVAサポートツール \(Tavo\) アンインストール' "$SEEN" 30); then
+    pass "… and then offers to delete it ($GALLERY/windows_uninstall_delete.png)"
+    import -window "$BOX2" "$GALLERY/windows_uninstall_delete.png"
+    xdotool windowfocus --sync "$BOX2" key Return
+  else
+    fail "… and then offers to delete it"
+  fi
   close_windows 'NIVAサポートツール \(Tavo\) アンインストール' 30 || fail "the uninstaller's last page did not close"
 else
   fail "the uninstaller lists the files it leaves"

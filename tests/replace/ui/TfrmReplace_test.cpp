@@ -111,7 +111,10 @@ TEST_F(TfrmReplaceTest, Mode2ShowsTheReceiptFilesItTakes) {
     dlg.modalHandlers.push_back([&](QDialog* d) {
       for (int i = 0; i < 2; ++i) {
         auto* label = Get<QLabel>(*d, i == 0 ? "Label3" : "Label4");
-        shown[i] = label->text();
+        // A path longer than the line (a deep temporary folder, as under
+        // Wine) is shortened; the tooltip holds it whole.
+        shown[i] = label->text().contains(QChar(0x2026)) ? label->text().left(3) + label->toolTip()
+                                                         : label->text();
         EXPECT_TRUE(label->isVisibleTo(d));
         EXPECT_TRUE(test::ShowsWholeText(label));
         EXPECT_GE(label->y(), Get<QPushButton>(*d, "Button4")->geometry().bottom());
