@@ -49,6 +49,11 @@ void ThrowWriteError(const std::filesystem::path& file, const std::string&) {
   ThrowWriteError(file, FailureOf(FileAction::kWrite, file));
 }
 
+Text AtLineText(TextView text, const std::filesystem::path& file, std::uint64_t line) {
+  return Text(text) + u'\n' + T("ファイル ") + PathText(file) + T(" の") +
+         IntToText(static_cast<std::int64_t>(line)) + T("行目");
+}
+
 void ThrowLineTooLong(const std::filesystem::path& file, std::uint64_t lineNumber,
                       std::size_t limit) {
   throw RunRefused(

@@ -51,6 +51,14 @@ class RunRefused : public OpError {
   using OpError::OpError;
 };
 
+// Runs `body`, which reads `file` and counts its lines in `line`: the failure
+// of a record (an index error) keeps its text and gains the file and the
+// line, "…\nファイル X の N行目". Refusals and the file's own errors pass as
+// they are: they name themselves.
+template <class Body>
+void NamingTheLine(const std::filesystem::path& file, const std::uint64_t& line, Body&& body);
+Text AtLineText(TextView text, const std::filesystem::path& file, std::uint64_t line);
+
 // "ファイル X の N行目が 1MB を超えているため、読み込めません。…"
 [[noreturn]] void ThrowLineTooLong(const std::filesystem::path& file, std::uint64_t lineNumber,
                                    std::size_t limit);
@@ -77,6 +85,18 @@ inline const Text& At(const FieldList& fields, std::size_t index) {
 inline Text& At(FieldList& fields, std::size_t index) {
   if (index >= fields.size()) ThrowIndexError(static_cast<long long>(index));
   return fields[index];
+}
+
+template <class Body>
+void NamingTheLine(const std::filesystem::path& file, const std::uint64_t& line, Body&& body) {
+  try {
+    body();
+  } catch (const RunRefused&) {
+    throw;
+  } catch (const OpError& e) {
+    if (e.error()) throw;
+    throw OpError(AtLineText(e.text(), file, line));
+  }
 }
 
 }  // namespace tavo

@@ -257,18 +257,12 @@ template <class Record>
 void ReadRecords(LineReader& reader, const fs::path& path, Record&& record) {
   std::uint64_t lineNumber = 0;
   std::string_view line;
-  try {
+  NamingTheLine(path, lineNumber, [&] {
     while (reader.NextBytes(line)) {
       ++lineNumber;
       record(line);
     }
-  } catch (const RunRefused&) {
-    throw;
-  } catch (const OpError& e) {
-    if (e.error()) throw;  // a file that fails names itself
-    throw OpError(e.text() + u'\n' + T("ファイル ") + PathText(path) + T(" の") +
-                  IntToText(static_cast<std::int64_t>(lineNumber)) + T("行目"));
-  }
+  });
 }
 
 Text BranchModeText(const BranchOptions& options) {

@@ -79,24 +79,28 @@ std::string_view PlainNumber(std::string_view field, bool padded, std::string& s
   return scratch;
 }
 
+// The pair of a definition line read as text (GetCommaTxt): none for a line
+// of a single field.
+void AddTextPair(TextView line, bool padded, FieldList& fields, NumberMap& map) {
+  fields.clear();
+  GetCommaTxt(line, fields);
+  if (fields.size() < 2) return;
+  Text oldNumber = Trim(fields[0]);
+  Text newNumber = Trim(fields[1]);
+  if (padded) {
+    oldNumber = ZeroFill10(oldNumber);
+    newNumber = ZeroFill10(newNumber);
+  }
+  map.Add(oldNumber, newNumber);
+}
+
 // A definition saved with a byte-order mark (Excel's "CSV UTF-8"): its lines
 // decoded, so that the mark is never taken for the first number.
 void LoadMarkedLines(const fs::path& path, NumberMap& map, bool padded) {
   AnyEndLineReader reader(path);
   Text line;
   FieldList fields;
-  while (reader.Next(line)) {
-    fields.clear();
-    GetCommaTxt(line, fields);
-    if (fields.size() < 2) continue;
-    Text oldNumber = Trim(fields[0]);
-    Text newNumber = Trim(fields[1]);
-    if (padded) {
-      oldNumber = ZeroFill10(oldNumber);
-      newNumber = ZeroFill10(newNumber);
-    }
-    map.Add(oldNumber, newNumber);
-  }
+  while (reader.Next(line)) AddTextPair(line, padded, fields, map);
 }
 
 bool LoadMap(TextView pstFile, NumberMap& map, RunResult& result, bool padded) {
@@ -137,16 +141,7 @@ bool LoadMap(TextView pstFile, NumberMap& map, RunResult& result, bool padded) {
         if (AsciiPair(bytes, padded, oldBytes, newBytes)) map.AddAscii(oldBytes, newBytes);
         continue;
       }
-      fields.clear();
-      GetCommaTxt(Cp932Decode(bytes), fields);
-      if (fields.size() < 2) continue;
-      Text oldNumber = Trim(fields[0]);
-      Text newNumber = Trim(fields[1]);
-      if (padded) {
-        oldNumber = ZeroFill10(oldNumber);
-        newNumber = ZeroFill10(newNumber);
-      }
-      map.Add(oldNumber, newNumber);
+      AddTextPair(Cp932Decode(bytes), padded, fields, map);
     }
   } catch (const RunRefused& e) {
     map.Clear();
@@ -589,8 +584,8 @@ RunResult ReplaceInReceiptFile(const Env& env, TextView pstFile, const NumberMap
     std::string record;                                       // an IR or RE record as rewritten
     bool quoted = bytes.find('"') != std::string_view::npos;  // later lines' come with them
     NumberTally tally;
-    std::size_t lineNumber = 0;
-    try {
+    std::uint64_t lineNumber = 0;
+    NamingTheLine(path, lineNumber, [&] {
       do {
         ++lineNumber;
         // Most records are copied at once, with the line end that follows
@@ -606,13 +601,7 @@ RunResult ReplaceInReceiptFile(const Env& env, TextView pstFile, const NumberMap
         }
         out.Filled();
       } while (reader->Next(bytes, quoted));
-    } catch (const RunRefused&) {
-      throw;
-    } catch (const OpError& e) {
-      if (e.error()) throw;  // a file that fails names itself
-      throw OpError(e.text() + u'\n' + T("ファイル ") + PathText(path) + T(" の") +
-                    IntToText(static_cast<std::int64_t>(lineNumber)) + T("行目"));
-    }
+    });
     const Text outName = OutputName2(name, suffix);
     frame.Name(out, env.ProgramFile(PathFromText(outName)), outName);
     result.Confirm(outName);
