@@ -9,7 +9,6 @@ namespace tavo {
 struct RunFrame::Output {
   OutputStream stream;
   std::filesystem::path target;  // empty until named
-  Text name;
   Output(const std::filesystem::path& provisional, OutputStream::Errors errors)
       : stream(provisional, errors) {}
 };
@@ -91,19 +90,14 @@ OutputStream& RunFrame::Writes(const std::filesystem::path& target, const Text& 
   if (!name.empty()) RefuseReplacing(target, name);
   outputs_.push_back(std::make_unique<Output>(target, errors));
   Output& output = *outputs_.back();
-  if (!name.empty()) {
-    output.target = target;
-    output.name = name;
-  }
+  if (!name.empty()) output.target = target;
   return output.stream;
 }
 
 void RunFrame::Name(OutputStream& stream, const std::filesystem::path& target, const Text& name) {
   RefuseReplacing(target, name);
   for (const auto& output : outputs_) {
-    if (&output->stream != &stream) continue;
-    output->target = target;
-    output->name = name;
+    if (&output->stream == &stream) output->target = target;
   }
 }
 
