@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/cp932.h"
 #include "support/test_util.h"
@@ -107,19 +108,27 @@ std::string RandomCp932Character(std::mt19937& rng) {
     case 1:
       return std::string(1, static_cast<char>(0xA1 + rng() % 0x3F));
     default: {
-      static const unsigned char leads[] = {
-          0x81, 0x82, 0x83, 0x84, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C, 0x8D, 0x8E, 0x8F, 0x90, 0x91,
-          0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F, 0xE0,
-          0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xED, 0xEE, 0xFA, 0xFB, 0xFC};
-      while (true) {
-        std::string c(1, static_cast<char>(leads[rng() % sizeof leads]));
-        unsigned trail = 0x40 + rng() % 0xBD;
-        if (trail == 0x7F) continue;
-        c.push_back(static_cast<char>(trail));
-        if (Cp932CanEncode(Cp932Decode(c)) && Cp932Decode(c).size() == 1 &&
-            Cp932Decode(c)[0] < 0xDC80)
-          return c;
-      }
+      // Every double-byte code of those leads that decodes to one character
+      // and encodes back, found once: drawn uniformly among them.
+      static const std::vector<std::string> codes = [] {
+        static const unsigned char leads[] = {0x81, 0x82, 0x83, 0x84, 0x87, 0x88, 0x89, 0x8A, 0x8B,
+                                              0x8C, 0x8D, 0x8E, 0x8F, 0x90, 0x91, 0x92, 0x93, 0x94,
+                                              0x95, 0x96, 0x97, 0x98, 0x99, 0x9A, 0x9B, 0x9C, 0x9D,
+                                              0x9E, 0x9F, 0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6,
+                                              0xE7, 0xE8, 0xE9, 0xEA, 0xED, 0xEE, 0xFA, 0xFB, 0xFC};
+        std::vector<std::string> all;
+        for (const unsigned char lead : leads) {
+          for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            const std::string c{static_cast<char>(lead), static_cast<char>(trail)};
+            const Text decoded = Cp932Decode(c);
+            if (decoded.size() == 1 && decoded[0] < 0xDC80 && Cp932CanEncode(decoded))
+              all.push_back(c);
+          }
+        }
+        return all;
+      }();
+      return codes[rng() % codes.size()];
     }
   }
 }
