@@ -52,6 +52,15 @@ void TfrmConvert2::Button3Click() {
 void TfrmConvert2::SelectInput(const QString& chosen) {
   linkage::Selection s = linkage::SelectFile2(FromQ(chosen));
   FList = std::move(s.lines);
+  // A file without a readable year-month is no outpatient file: refused as
+  // its run refuses it, with the kind expected.
+  if (s.accepted && !s.hasNgt) {
+    for (Message& m : s.messages.messages) {
+      if (m.kind != MsgKind::Error) continue;
+      m.kind = MsgKind::Warning;
+      m.text += u'\n' + linkage::NotOutpatientText();
+    }
+  }
   ShowMessages(ctx_.dialogs, this, s.messages);
   // A file whose year-month cannot be read is refused: the box keeps the file
   // it had. So is one its runs would refuse for its encoding or its lines.

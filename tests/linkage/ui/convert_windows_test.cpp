@@ -268,12 +268,14 @@ TEST_F(ConvertWindowTest, Converter2SelectionAndConversionErrors) {
   EXPECT_EQ(Edit1(w), QP(root / "good.txt"));
   EXPECT_EQ(
       dlg.MessageLines(),
-      (Lines{"エラー: 変換前ファイルが選択されていません。先に「変換前ファイル選択」でファイルを選"
-             "んでください。",
-             "情報: 変換前ファイルを選択します", "情報: 変換前ファイルを選択します",
-             "エラー: ファイル " + ToUtf8(PathText(root / "one.txt")) +
-                 " には2行目がないため、診療年月を読み取れません。",
-             "情報: 変換前ファイルを選択します", "警告: 正しいFFファイルではありません。"}));
+      (Lines{
+          "エラー: 変換前ファイルが選択されていません。先に「変換前ファイル選択」でファイルを選"
+          "んでください。",
+          "情報: 変換前ファイルを選択します", "情報: 変換前ファイルを選択します",
+          "警告: ファイル " + ToUtf8(PathText(root / "one.txt")) +
+              " には2行目がないため、診療年月を読み取れません。\n外来データファイル（FFファイル）"
+              "ではありません。",
+          "情報: 変換前ファイルを選択します", "警告: 正しいFFファイルではありません。"}));
   // The conversion converts the file in the box.
   QString message;
   ExpectConfirmation(&message);
@@ -330,7 +332,8 @@ TEST_F(ConvertWindowTest, Converter2RefusesAFileWithoutYearMonth) {
   Click(w, "Button1");
   EXPECT_EQ(
       dlg.MessageLines(),
-      (Lines{"情報: 変換前ファイルを選択します", "エラー: " + why,
+      (Lines{"情報: 変換前ファイルを選択します",
+             "警告: " + why + "\n外来データファイル（FFファイル）ではありません。",
              "エラー: 変換前ファイルが選択されていません。先に「変換前ファイル選択」でファイル"
              "を選んでください。",
              "警告: " + why + "\n外来データファイル（FFファイル）ではありません。"}));
