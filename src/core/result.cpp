@@ -4,11 +4,6 @@
 
 namespace tavo {
 
-void RunResult::HandOver(const std::filesystem::path& target, const Text& name) {
-  written.push_back(target);
-  Confirm(name);
-}
-
 void RunResult::Confirm(const Text& name) {
   confirmation.message = name + T("が作成されました");
   confirmation.firstOutput = name;

@@ -55,10 +55,8 @@ struct RunResult {
     stopped = true;
   }
 
-  // The run wrote its one output `name` at `target`: record it and hand it to
-  // the confirmation window with "<name>が作成されました".
-  void HandOver(const std::filesystem::path& target, const Text& name);
-  // The same for an output that the run frame puts in place and records.
+  // Hands the run's one output `name` to the confirmation window with
+  // "<name>が作成されました" (the run frame records it as written).
   void Confirm(const Text& name);
   // Warns and returns true when `target` is one of the run's own inputs:
   // writing it would destroy the input.
